@@ -52,6 +52,9 @@ public:
     virtual void SetOperator(int operatorId) { (void)operatorId; }
     virtual int GetOperatorId() const { return 0; }
     virtual int GetWaitingOperandPosition() const { return 0; }
+    // Operator masters: the row is written over the current row instead of
+    // being inserted before it.
+    virtual void SetEditMode(int on) { (void)on; }
     // The vector master takes its defaults; the paint block masters show
     // their choice of default values.
     virtual void TakeDefaults() {}

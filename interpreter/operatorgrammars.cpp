@@ -449,7 +449,9 @@ const std::unordered_map<int, Builder>& Grammars()
                              .a(20, u"Введите угол наклона петли").a(21, u"Введите ширину петли"); }},
 
         // ---- imports
-        {1116, [](G& g) { ImportHead(g).n(23, 16697).a(13, 16748); }},
+        // The table is read as a text, as in the DXF imports: the sets' own
+        // names have blanks.
+        {1116, [](G& g) { ImportHead(g).n(23, 16697).a(14, 16748); }},
         {1120, [](G& g) { ImportLayers(ImportHead(g).n(23, 17524).n(23, 16769).a(14, 16748).a(13, 16869)); }},
         {1176, [](G& g) { ImportLayers(ImportHead(g).n(23, 16769).a(14, 16748).a(13, 16869).a(23, 17524)); }},
         {1083, [](G& g) { g.f(34, 16614).n(21, 16618).n(13, 16583).n(13, 16619).n(13, 16620); }},

@@ -808,9 +808,15 @@ void CICMasterOperatorMultipleMousePaintDetal::WriteOperator()
     const auto writeLine = [&](QStringList& line) {
         rows.push_back({line.size() > 3 ? int(OP_SMOOTH_LINE) : int(OP_SEGMENT), JoinItems(line)});
     };
+    // The pieces that get a row: only they can take properties.
+    QStringList made;
     for (int k = 0; k <= n; ++k) {
         if (k == n || numbers[size_t(k)] != piece) {
+            const size_t before = rows.size();
             FinishPiece(s, rows, PieceName(piece));
+            for (size_t r = before; r < rows.size(); ++r)
+                if (rows[r].id == OP_PIECE)
+                    made << PieceName(piece);
             if (k == n)
                 break;
             piece = numbers[size_t(k)];
@@ -879,9 +885,11 @@ void CICMasterOperatorMultipleMousePaintDetal::WriteOperator()
         }
     }
 
-    // The pieces' properties from the table.
+    // The pieces' properties from the table; a piece left without a border
+    // has no row, and a property row naming it could not run.
     CICDataSetMasterSetDetalInfo& t = m_pieces;
     const auto text = [&t](int row, int column) { return t.GetField(column)->GetAsString(t.GetRecordPtr(row)).trimmed(); };
+    const auto drawn = [&](int row) { return made.contains(text(row, CICDataSetMasterSetDetalInfo::colName)); };
     const auto value = [&t](int row, int column) {
         BYTE* record = t.GetRecordPtr(row);
         CICField* field = t.GetField(column);
@@ -890,8 +898,9 @@ void CICMasterOperatorMultipleMousePaintDetal::WriteOperator()
     const auto number = [&](int row, int column) { return Value(value(row, column)); };
     QString counts;
     for (int row = 0; row < t.GetNumRecords(); ++row)
-        if (RoundToInt(value(row, CICDataSetMasterSetDetalInfo::colCount)) != 1
-            || RoundToInt(value(row, CICDataSetMasterSetDetalInfo::colCountZ)) != 0)
+        if (drawn(row)
+            && (RoundToInt(value(row, CICDataSetMasterSetDetalInfo::colCount)) != 1
+                || RoundToInt(value(row, CICDataSetMasterSetDetalInfo::colCountZ)) != 0))
             counts += text(row, CICDataSetMasterSetDetalInfo::colName) + QLatin1Char(' ')
                 + number(row, CICDataSetMasterSetDetalInfo::colCount) + QLatin1Char(' ')
                 + number(row, CICDataSetMasterSetDetalInfo::colCountZ) + QLatin1Char(' ');
@@ -900,17 +909,19 @@ void CICMasterOperatorMultipleMousePaintDetal::WriteOperator()
     QStringList classes;
     for (int row = 0; row < t.GetNumRecords(); ++row) {
         const QString cls = text(row, CICDataSetMasterSetDetalInfo::colClass);
-        if (!cls.isEmpty() && !classes.contains(cls))
+        if (drawn(row) && !cls.isEmpty() && !classes.contains(cls))
             classes << cls;
     }
     for (const QString& cls : classes) {
         QString operand = cls + QLatin1Char(' ');
         for (int row = 0; row < t.GetNumRecords(); ++row)
-            if (text(row, CICDataSetMasterSetDetalInfo::colClass) == cls)
+            if (drawn(row) && text(row, CICDataSetMasterSetDetalInfo::colClass) == cls)
                 operand += text(row, CICDataSetMasterSetDetalInfo::colName) + QLatin1Char(' ');
         rows.push_back({OP_CLASS, operand.trimmed()});
     }
     for (int row = 0; row < t.GetNumRecords(); ++row) {
+        if (!drawn(row))
+            continue;
         bool any = false;
         for (int column = CICDataSetMasterSetDetalInfo::colRapX; column <= CICDataSetMasterSetDetalInfo::colRapAlignment; ++column)
             any = any || std::fabs(value(row, column)) > 1e-9;

@@ -27,6 +27,7 @@ public:
         IDS_WHOLE_ALIGNMENT = 16568,
         IDS_FIRST_ALIGNMENT_POINT = 16982,
         IDS_POINT_ON_MIRROR_LINE = 16983,
+        IDS_PIECE_EXISTS = 5023,
         IDS_PIECE_LIST = 32990,
         IDS_DXF_FILE = 16768,
         IDS_DXF_SIZES = 16770,         // "В файле задана сетка с размерами:"
@@ -93,7 +94,7 @@ public:
     // without a draft.
     CICNameTemplet* GetNameTemplates() const;
 
-    void SetEditMode(int on) { m_bEditMode = on; }
+    void SetEditMode(int on) override { m_bEditMode = on; }
     const QString& GetPendingText() const { return m_strPending; }
     QString GetAskedObject() const override { return m_strPending; }
     void SetAlternativePick(int on) { m_bAlternativePick = on; }

@@ -195,6 +195,16 @@ void CICMasterOperatorMultipleCopyDetals::TakePick(const QString& text)
     } else {
         throw CICMasterException(IDS_NOT_A_PIECE, text);
     }
+    // A renamed copy needs a name of its own, or its row could not run.
+    QStringList copies;
+    for (const QString& name : m_arPieces)
+        copies << CopyName(name);
+    for (CICDetalDraft* piece : taken) {
+        const QString copy = CopyName(piece->GetName());
+        if (copy != piece->GetName() && (FindObject(copy) != nullptr || copies.contains(copy)))
+            m_interp.RaiseInterpreterError(m_nInputCount, IDS_PIECE_EXISTS, copy);
+        copies << copy;
+    }
     // The outline is dragged by its centre: the pointer starts there.
     if (m_pHost != nullptr)
         m_pHost->CentrePointerOnDraftView();
@@ -294,6 +304,14 @@ void CICMasterOperatorMultipleCopyDetals::DropLastPick()
     m_nPiecesInPick = m_arPickCounts.empty() ? 0 : m_arPickCounts.back();
 }
 
+QString CICMasterOperatorMultipleCopyDetals::CopyName(const QString& piece) const
+{
+    QString name = piece;
+    if (m_nLeading == 3 && !m_arInputs.value(1).isEmpty())
+        name.replace(m_arInputs[1], m_arInputs.value(2));
+    return name;
+}
+
 void CICMasterOperatorMultipleCopyDetals::StepBack()
 {
     if (m_nInputCount > m_nLeading) {
@@ -323,7 +341,10 @@ void CICMasterOperatorMultipleCopyDetals::WriteOperator()
     const QString allowance = cda ? m_arInputs[0] : QStringLiteral("0");
     std::vector<Row> rows;
     rows.push_back({-1, BeginText(separator)});
+    // The renamed copies' names are taken before any letters are chosen.
     QSet<QString> planned;
+    for (const QString& name : m_arPieces)
+        planned.insert(CopyName(name));
     for (qsizetype i = 0; i < m_arPieces.size(); ++i) {
         const QString& name = m_arPieces[i];
         CICDetalDraft* piece = FindDetal(name);
@@ -331,9 +352,7 @@ void CICMasterOperatorMultipleCopyDetals::WriteOperator()
             throw CICMasterException(IDS_NOT_A_PIECE, name);
         const QStringList objects = PieceObjectNames(piece);
         const QString copies = FreeLetterName(objects, &planned);
-        QString newName = name;
-        if (cda && !m_arInputs[1].isEmpty())
-            newName.replace(m_arInputs[1], m_arInputs[2]);
+        const QString newName = CopyName(name);
         rows.push_back({OP_COPY_PIECE, QStringList({newName, name, copies, m_arX.value(i, QStringLiteral("0")),
                                                     m_arY.value(i, QStringLiteral("0"))})
                                            .join(separator)});
@@ -479,6 +498,16 @@ void CICMasterOperatorMultipleAutoCopyDetal::AcceptInput(const QString& input)
         }
         break;
     case 3: gap = calculator.CalculateScaled(text); break;
+    case 5:
+        // Each copy's name must be free, or its row could not run.
+        if (m_bCopy)
+            for (size_t i = 0; draft != nullptr && i < m_arRows.size(); ++i)
+                if (m_arSelected[i]) {
+                    const QString target = draft->GetNameAt(m_arRows[i]) + text;
+                    if (FindObject(target) != nullptr)
+                        m_interp.RaiseInterpreterError(n, IDS_PIECE_EXISTS, target);
+                }
+        break;
     default: break;
     }
     if (n >= 5) {
@@ -549,7 +578,10 @@ void CICMasterOperatorMultipleAutoCopyDetal::WriteOperator()
     const QString width = kv::Sprintf(QStringLiteral("%.*f"), decimals, (2 * m_dGap + packer.GetBoundingRect().right) / factor);
     const QString height = kv::Sprintf(QStringLiteral("%.*f"), decimals, (2 * m_dGap + m_dHeight) / factor);
     rows.push_back({OP_SHEET, m_strSheetName + QLatin1Char(' ') + width + QLatin1Char(' ') + height});
+    // The copies' names are taken before any letters are chosen.
     QSet<QString> planned;
+    for (int k = 0; m_bCopy && k < packer.GetSize(); ++k)
+        planned.insert(packer.GetAt(k).m_strName + m_arInputs.value(5));
     for (int k = 0; k < packer.GetSize(); ++k) {
         const CICBatchMarkerDetalInfo& item = packer.GetAt(k);
         const QString x = kv::Sprintf(QStringLiteral("%.*f:0"), decimals,
@@ -679,14 +711,20 @@ void CICMasterOperatorMultipleAttachAgo::WriteOperator()
     for (const QString& name : back)
         if (const CICDraftObject* object = FindObject(name); object != nullptr && object->IsLine())
             deleted += QLatin1Char(' ') + name;
-    rows.push_back({OP_DELETE, deleted});
-    QString colours = QStringLiteral("-");
-    for (qsizetype i = 0; i < back.size(); ++i) {
-        CICDraftObject* object = FindObject(back[i]);
-        QString name;
-        draft->MakeDerivedName(name, pattern, back[i], int(i), object != nullptr ? object->GetRuntimeClass() : nullptr);
-        colours += QLatin1Char(' ') + name;
+    if (!deleted.trimmed().isEmpty())
+        rows.push_back({OP_DELETE, deleted});
+    // Only what was attached back gets its colour back: "Цвет" without an
+    // object could not run.
+    if (!back.isEmpty()) {
+        QString colours = QStringLiteral("-");
+        for (qsizetype i = 0; i < back.size(); ++i) {
+            CICDraftObject* object = FindObject(back[i]);
+            QString name;
+            draft->MakeDerivedName(name, pattern, back[i], int(i),
+                                   object != nullptr ? object->GetRuntimeClass() : nullptr);
+            colours += QLatin1Char(' ') + name;
+        }
+        rows.push_back({OP_COLOUR, colours});
     }
-    rows.push_back({OP_COLOUR, colours});
     WriteBlock(rows);
 }

@@ -57,6 +57,9 @@ protected:
 
 private:
     void TakePick(const QString& text);
+    // The name the piece's row gives it: its own when moved, the replaced
+    // one for a copy with allowance.
+    QString CopyName(const QString& piece) const;
     // The last pick's outlines, pieces and offsets leave.
     void DropLastPick();
     // The offset that puts the centre of the pick's extent at (x, y).

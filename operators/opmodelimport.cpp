@@ -18,6 +18,8 @@
 #include "settings/paramscommon.h"
 
 
+#include <QDir>
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,7 @@ enum : unsigned {
     IDS_MODELIMPORT_NO_DXF_TRIO = 16816,
     IDS_MODELIMPORT_NO_RULES = 3102,
     IDS_MODELIMPORT_CANNOT_OPEN = 10043,
+    IDS_MODELIMPORT_CANNOT_READ = 2142,
 };
 enum : unsigned { MSG_MODELIMPORT_SHEET_ADDED = 1035 };
 
@@ -177,8 +180,16 @@ int ExecuteModelImport(CICInterpretator& in, ModelImportKind kind)
     CICParamAccordance table;
     const bool useTable = !tableName.isEmpty() && (!kind.dxf || tableName != QStringLiteral("-"));
     if (useTable) {
+        // A named table that cannot be read would leave the trio
+        // untranslated without a word: the run says so and stops ("-"
+        // names none).
         table.SetName(tableName);
-        table.Load();
+        if (!table.Load() && tableName != QStringLiteral("-")) {
+            QString file;
+            if (!table.GetFilePath(file))
+                file = tableName;
+            in.RaiseInterpreterError(tableOperand, IDS_MODELIMPORT_CANNOT_READ, QDir::toNativeSeparators(file));
+        }
     }
 
     // Read whole before the draft changes: a refused file leaves it as it was.

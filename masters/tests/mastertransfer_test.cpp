@@ -233,14 +233,16 @@ TEST_F(TransferTest, ReverseAttachChecksWhereTheObjectsCameFrom)
     EXPECT_EQ(rows[3], QStringLiteral("1087 - Dк"));
 }
 
+// Ended after the first object: the objects of the row are deleted; with
+// nothing attached back there is nothing to colour, and a "Цвет" row
+// without objects could not run.
 TEST_F(TransferTest, ReverseAttachWithOnlyTheFirstObject)
 {
     Load({{SHEET, "Л 2000 2000"}, {POINT, "A - 0 0"}, {POINT, "B - 100 0"}, {POINT, "C - 10 10"},
           {1162, "A(-;10) B(-;10) С_КОПИЕЙ(к) ПРЯМО C"}});
     interp.StartMasterAttachAgo();
     const QStringList rows = Write({QStringLiteral("Cк"), QString()});
-    EXPECT_EQ(rows, (QStringList {QStringLiteral("# Приложить назад"), QStringLiteral("1021 Cк "),
-                                  QStringLiteral("1087 -")}));
+    EXPECT_EQ(rows, (QStringList {QStringLiteral("# Приложить назад"), QStringLiteral("1021 Cк ")}));
 }
 
 } // namespace

@@ -283,6 +283,27 @@ TEST_F(ModelImportTest, CorrespondenceTableTranslatesTheTrioUpToTheFirstMiss)
     EXPECT_EQ(Import(MI_MODEL, QStringLiteral("m 10 Л2 т л 0 u")), QString());
     EXPECT_NE(Piece("P"), nullptr);
     EXPECT_EQ(Piece("U"), nullptr);
+
+    // A table named with blanks is named in quotes and read whole.
+    save("Женские типовые фигуры", "96", "48", "176");
+    m_trios.push_back(ImportTrio("48", "170", "1", {{"P2", 0, 0, 10, 10}}));
+    m_trios.push_back(ImportTrio("96", "176", "1", {{"T2", 0, 0, 10, 10}}));
+    EXPECT_EQ(Import(MI_MODEL, QStringLiteral("m 10 Л3 т л 0 \"Женские типовые фигуры\"")), QString());
+    EXPECT_NE(Piece("T2"), nullptr);
+    // A named table that cannot be read stops the row with the file's
+    // name; "-" names none.
+    m_trios.push_back(ImportTrio("48", "170", "1", {{"P3", 0, 0, 10, 10}}));
+    EXPECT_EQ(Import(MI_MODEL, QStringLiteral("m 10 Л4 т л 0 нет")),
+              kv::FormatStr(2142, QDir::toNativeSeparators(folder + QStringLiteral("/нет.accord"))));
+    EXPECT_EQ(Piece("P3"), nullptr);
+    m_trios.clear();
+    m_trios.push_back(ImportTrio("48", "170", "1", {{"P4", 0, 0, 10, 10}}));
+    EXPECT_EQ(Import(MI_MODEL, QStringLiteral("m 10 Л5 т л 0 -")), QString());
+    EXPECT_NE(Piece("P4"), nullptr);
+    m_trios.push_back(ImportTrio("48", "170", "1", {{"P5", 0, 0, 10, 10}}));
+    EXPECT_EQ(Import(MI_DXF, QStringLiteral("p.dxf 10 Л6 т л 3 10 нет")),
+              kv::FormatStr(2142, QDir::toNativeSeparators(folder + QStringLiteral("/нет.accord"))));
+    m_trios.clear();
     CICParamAccordance::SetFolderSource(nullptr);
 }
 
@@ -315,7 +336,17 @@ TEST_F(ModelImportTest, DxfImportsTurnByTheGrainAndNumberEachPieceAfresh)
     m_trios.push_back(ImportTrio("48", "170", "1", {{"A", 0, 0, 100, 50}, {"B", 0, 0, 30, 30}}));
     // Another size's A is taller: the box holds both.
     m_trios.push_back(ImportTrio("50", "170", "1", {{"A", 0, 0, 100, 70}}));
+    // The table the row names, empty.
+    const QString tables = m_root.filePath(QStringLiteral("sizes"));
+    QDir().mkpath(tables);
+    CICParamAccordance::SetFolderSource([tables] { return tables; });
+    {
+        CICParamAccordance table;
+        table.SetName(QStringLiteral("табл"));
+        table.Save();
+    }
     ASSERT_EQ(Import(MI_DXF, QStringLiteral("\\sub\\p.dxf 10 Л2 т л 3 10 табл * 1 7")), QString());
+    CICParamAccordance::SetFolderSource(nullptr);
     ASSERT_EQ(m_read.size(), 1);
     EXPECT_EQ(m_read[0], m_importFolder + QStringLiteral("/sub/p.dxf"));
     EXPECT_FALSE(m_request.aama);

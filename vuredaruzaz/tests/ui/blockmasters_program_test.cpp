@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -635,6 +636,7 @@ protected:
         m_params->m_bAutoStartMaster = 0;
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
         kv::CurrentRecordingService()->Clear();
+        m_sample = GetRows(m_doc->m_algorithm);
     }
     QWidget* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
     void Answer(const QString& text)
@@ -650,6 +652,25 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&alg] { return alg.GetCurrentLine() == alg.GetNumRecords() - 1; }));
         EXPECT_EQ(Master(), nullptr) << m_app->GetInputPrompt().toStdString();
     }
+    // What the input line holds replaced by the text, then Enter.
+    void Replace(const QString& text)
+    {
+        for (int guard = 0; guard < 100 && !m_app->GetInputText().isEmpty(); ++guard)
+            Key(Input(), Qt::Key_Backspace);
+        Answer(text);
+    }
+    // The sample's rows and these after them, run.
+    void AddRows(const std::vector<std::pair<int, QString>>& more)
+    {
+        std::vector<std::pair<int, QString>> rows = m_sample;
+        rows.insert(rows.end(), more.begin(), more.end());
+        rows.push_back({0, QString()});
+        SetRows(m_doc->m_algorithm, rows);
+        m_doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+        ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+    std::vector<std::pair<int, QString>> m_sample;
     QStringList CopyRows() const
     {
         QStringList rows;
@@ -686,6 +707,195 @@ TEST_F(SampleBlockMastersTest, AutomaticTransferOfTheSampleRunsEveryRow)
     std::vector<CICDraftObject*> pieces;
     draft.CollectDetalsOnSheet(pieces, last);
     EXPECT_EQ(pieces.size(), 2u);
+}
+
+// The automatic transfer copying the sample's pieces with the template "к"
+// twice: the second time "Передк" is there, its row could not run, so the
+// template is refused with its reason and asked again; another one is
+// taken and every row runs.
+TEST_F(SampleBlockMastersTest, AutomaticCopyRefusesATemplateThatNamesAPieceAgain)
+{
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        StartMacro(*m_app, *m_steps, 5);
+        ASSERT_NE(Master(), nullptr);
+        Key(Input(), Qt::Key_Return);   // the new sheet's name offered
+        Replace(QStringLiteral("Юбка"));
+        for (const char* text : {"100", "2", "1"})
+            Answer(QString::fromUtf8(text));
+        const QString prompt = m_app->GetInputPrompt();
+        const int rows = m_doc->m_algorithm.GetNumRecords();
+        Replace(QStringLiteral("к"));
+        if (use == 1) {
+            EXPECT_EQ(Shown(), QStringList{kv::FormatStr(5023, QStringLiteral("Передк"))});
+            ASSERT_NE(Master(), nullptr);
+            EXPECT_EQ(m_app->GetInputPrompt(), prompt);
+            EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+            kv::CurrentRecordingService()->Clear();
+            Replace(QStringLiteral("м"));
+        }
+        WaitForTheBlock();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+    for (const char* piece : {"Передк", "Спинкак", "Передм", "Спинкам"})
+        EXPECT_NE(m_doc->m_draft.FindObject(QString::fromUtf8(piece)), nullptr) << piece;
+}
+
+// "Перенос деталей с припуском" renaming "Перед" to "ПередШ", twice: the
+// second time the copy's name is taken, so the piece is refused with the
+// reason; Esc leaves the algorithm as it was.
+TEST_F(SampleBlockMastersTest, CopyWithAllowanceRefusesAPieceWhoseNewNameIsTaken)
+{
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        StartMacro(*m_app, *m_steps, 6);
+        ASSERT_NE(Master(), nullptr);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        Answer(QStringLiteral("1"));
+        Replace(QStringLiteral("Перед"));
+        Replace(QStringLiteral("ПередШ"));
+        const QString prompt = m_app->GetInputPrompt();
+        const int rows = m_doc->m_algorithm.GetNumRecords();
+        Replace(QStringLiteral("Перед"));
+        if (use == 0) {
+            Answer(QStringLiteral("0:-10"));
+            Key(Input(), Qt::Key_Return);
+            WaitForTheBlock();
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+            ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("ПередШ")), nullptr);
+            continue;
+        }
+        EXPECT_EQ(Shown(), QStringList{kv::FormatStr(5023, QStringLiteral("ПередШ"))});
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(m_app->GetInputPrompt(), prompt);
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+    }
+}
+
+// Every block master ended early, by an empty Enter or F10 after its first
+// inputs: it either refuses with its message and keeps asking, writing
+// nothing, or writes rows that all run. "Приложить назад" ended after the
+// copy Гс2к deletes what its row made and writes no "Цвет" without objects;
+// the same again for a second "Приложить".
+TEST_F(SampleBlockMastersTest, BlockMastersEndedEarlyWriteOnlyRowsThatRun)
+{
+    struct Case
+    {
+        const char* name;
+        const char* attach;   // the copy a "Приложить" row added first makes
+        int macro;
+        std::vector<const char*> inputs;   // each typed over the line, then Enter
+        bool f10;                          // F10 after them
+        bool writes;                       // a block is written (else refused)
+        const char* gone;                  // an object the block takes away
+    };
+    const Case cases[] = {
+        {"attach back, Enter", "Гс2к", 1, {"Гс2к", ""}, false, true, "Гс2к"},
+        {"attach back, Enter again", "Гс2м", 1, {"Гс2м", ""}, false, true, "Гс2м"},
+        {"attach back, F10", "Гс2н", 1, {"Гс2н"}, true, false, nullptr},
+        {"dart, Enter", nullptr, 0, {"Вск", ""}, false, false, nullptr},
+        {"dart, F10", nullptr, 0, {"Вск", "Вс1"}, true, false, nullptr},
+        {"facing, F10", nullptr, 2, {"Спинка"}, true, false, nullptr},
+        {"cut, F10", nullptr, 3, {"Спинка"}, true, false, nullptr},
+        {"transfer, Enter", nullptr, 4, {"Спинка", "", ""}, false, true, nullptr},
+        {"transfer, F10", nullptr, 4, {"Спинка"}, true, false, nullptr},
+        {"auto transfer, F10", nullptr, 5, {"Лq"}, true, false, nullptr},
+        {"transfer with allowance, Enter", nullptr, 6, {"1", "_", "_", "Спинка", "", ""}, false, true, nullptr},
+        {"grain turn, Enter", nullptr, 7, {"90", ""}, false, false, nullptr},
+        {"grain turn, F10", nullptr, 7, {"90"}, true, false, nullptr},
+        {"drawing, no position", nullptr, 9, {"-", "-", ""}, false, false, nullptr},
+        {"drawing, one position", nullptr, 9, {"-", "-", "100:100", ""}, false, true, nullptr},
+        {"piece drawing, one position", nullptr, 10, {"100:100", ""}, false, true, nullptr},
+        {"piece drawing, two positions", nullptr, 10, {"100:100", "150:100"}, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.attach != nullptr) {
+            const QString copy = QString::fromUtf8(c.attach);
+            AddRows({{1162, QStringLiteral("Тс(-;10) Тп(-;10) С_КОПИЕЙ(%1) ПРЯМО Гс2").arg(copy.right(1))}});
+            ASSERT_NE(m_doc->m_draft.FindObject(copy), nullptr);
+        }
+        StartMacro(*m_app, *m_steps, c.macro);
+        ASSERT_NE(Master(), nullptr);
+        // The window in front again after the macros' dialog closed.
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        const int rows = m_doc->m_algorithm.GetNumRecords();
+        for (const char* text : c.inputs)
+            Replace(QString::fromUtf8(text));
+        if (c.f10)
+            QTest::keyClick(Input(), Qt::Key_F10);
+        if (!c.writes) {
+            EXPECT_FALSE(Shown().isEmpty());
+            ASSERT_NE(Master(), nullptr);
+            EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+            QTest::keyClick(Input(), Qt::Key_Escape);
+            ASSERT_EQ(Master(), nullptr);
+        } else {
+            WaitForTheBlock();
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+            EXPECT_GT(m_doc->m_algorithm.GetNumRecords(), rows);
+            if (c.gone != nullptr)
+                EXPECT_EQ(m_doc->m_draft.FindObject(QString::fromUtf8(c.gone)), nullptr);
+        }
+        kv::CurrentRecordingService()->Clear();
+    }
+}
+
+// "Визуальное построение детали": one piece drawn, a new piece begun and
+// not drawn, a class given to both in the piece table, F10. The block
+// gives the class only to the piece it draws: a "Класс" row naming a
+// piece that no row makes could not run.
+TEST_F(SampleBlockMastersTest, PieceDrawingGivesPropertiesOnlyToThePiecesItDraws)
+{
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    StartMacro(*m_app, *m_steps, 10);
+    ASSERT_NE(Master(), nullptr);
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    for (const char* at : {"100:100", "300:100", "300:300", "100:100"})
+        Replace(QString::fromUtf8(at));
+    // Ctrl+W and the entry of the master's list.
+    const auto group = [this](int id) {
+        const QString entry = kv::LoadStr(unsigned(id));
+        m_steps->Answer<CICDlgStrListValue>([entry](CICDlgStrListValue* d) {
+            const QList<QListWidgetItem*> found = d->List()->findItems(entry, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            d->List()->setCurrentItem(found.front());
+            d->accept();
+        });
+        QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        QApplication::setActiveWindow(m_app->MainFrame());
+    };
+    group(16886);   // "Новая деталь"
+    QStringList pieces;
+    m_steps->Answer<CICDlgGridDetalInfo>([&pieces](CICDlgGridDetalInfo* d) {
+        CICDataSet* table = d->GetDataSet();
+        for (int row = 0; row < table->GetNumRecords(); ++row) {
+            table->GotoRecord(row);
+            table->Edit();
+            table->GetFieldByName(QStringLiteral("Class"))->SetAsString(QStringLiteral("верх"));
+            table->Post();
+            pieces << table->GetFieldByName(QStringLiteral("Name"))->GetAsString(table->GetRecordPtr(row));
+        }
+        QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    group(16887);   // "Свойства деталей"
+    ASSERT_EQ(pieces.size(), 2);
+    QTest::keyClick(Input(), Qt::Key_F10);
+    WaitForTheBlock();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(m_doc->m_draft.FindObject(pieces[0]), nullptr);
+    QStringList classes;
+    const CICAlgorithm& alg = m_doc->m_algorithm;
+    for (int i = line; i < alg.GetNumRecords(); ++i)
+        if (!alg.GetIsComment(i) && alg.GetOperatorIdAt(i) == 1043)
+            classes << alg.GetOperandAt(i);
+    EXPECT_EQ(classes, QStringList{QStringLiteral("верх ") + pieces[0]});
 }
 
 // "Перенос деталей" and "Перенос деталей с припуском" of the sample's whole

@@ -15,6 +15,7 @@
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QImage>
+#include <QTest>
 
 namespace {
 
@@ -49,7 +50,75 @@ protected:
         return nodes;
     }
 
+    // The stretch dragged down with the left button held.
+    static void DragDown(CICDraftView* view)
+    {
+        const QPointF from = view->WorldToClient(700, 400);
+        const QPointF to = view->WorldToClient(700, 600);
+        QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(view, &release);
+    }
+
+    // "По точкам" from the menu on the shown draft view: the line sm, its
+    // two ends, two more nodes, the stretch dragged down, the row written.
+    void CorrectByDragging(CICDraftView* view)
+    {
+        ASSERT_TRUE(m_app->IsCommandEnabled(32978));
+        m_app->OnCommand(32978);
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        for (const char* text : {"sm", "A", "B", "++"})
+            Answer(QString::fromUtf8(text));
+        DragDown(view);
+        Answer(QString());
+        for (int i = 0; i < 50; ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    }
 };
+
+// Right after "По точкам" wrote its row and the row ran, "Отменить" is
+// grey: the row lies above the algorithm's cursor, among the executed
+// rows that cannot be changed. F9 steps back over it; then Ctrl+Z takes
+// the row out and the line is as it was. Twice.
+TEST_F(CorrectionProgramTest, CorrectionRowIsUndoneAfterAStepBack)
+{
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
+    m_app->RunActive();
+    const std::vector<CICGeomPoint> before = Nodes(*m_doc);
+    CICDraftView* view = View();
+    ASSERT_NE(view, nullptr);
+    view->resize(800, 800);
+    view->Fit();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int rows = alg.GetNumRecords();
+    const int line = alg.GetCurrentLine();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        CorrectByDragging(view);
+        ASSERT_EQ(alg.GetOperatorIdAt(line), 1045);
+        ASSERT_EQ(alg.GetCurrentLine(), line + 1);
+        EXPECT_NE(Nodes(*m_doc).size(), before.size());
+        view->setFocus();
+        EXPECT_FALSE(m_app->IsCommandEnabled(57643));
+        PressInFront(m_app->MainFrame(), Qt::Key_F9);
+        ASSERT_EQ(alg.GetCurrentLine(), line);
+        EXPECT_TRUE(m_app->IsCommandEnabled(57643));
+        PressInFront(m_app->MainFrame(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(alg.GetNumRecords(), rows);
+        EXPECT_EQ(alg.GetOperatorIdAt(line), 0);
+        EXPECT_EQ(Nodes(*m_doc).size(), before.size());
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+}
 
 TEST_F(CorrectionProgramTest, DraggedCurveSavedReopenedAndRunAgain)
 {
@@ -72,16 +141,7 @@ TEST_F(CorrectionProgramTest, DraggedCurveSavedReopenedAndRunAgain)
     for (const char* text : {"sm", "A", "B", "++"})
         Answer(QString::fromUtf8(text));
     ASSERT_EQ(master->GetPickMode(), 17);
-    const QPointF from = view->WorldToClient(700, 400);
-    const QPointF to = view->WorldToClient(700, 600);
-    QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(view, &press);
-    QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(view, &release);
+    DragDown(view);
     // The draft is untouched until the row is written.
     EXPECT_EQ(Nodes(*m_doc).size(), before.size());
     Answer(QString());

@@ -441,17 +441,7 @@ TEST_F(MastersAgainTest, ModuleCallBringsItsFormulasEveryTime)
     Draw({{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
 
     CICFormulas& formulas = m_doc->m_formulas;
-    auto rows = [&formulas] {
-        QStringList out;
-        for (int row = 0; row < formulas.GetNumRecords(); ++row) {
-            const QString name = formulas.GetText(row, CICFormulas::fldName);
-            const QString def = formulas.GetText(row, CICFormulas::fldDef);
-            if (!name.isEmpty() || !def.isEmpty())
-                out << (formulas.GetIsComment(row) ? QStringLiteral("$") : QString()) + (def.isEmpty() ? name : def)
-                        + (formulas.GetIsSelected(row) ? QStringLiteral("*") : QString());
-        }
-        return out;
-    };
+    auto rows = [&formulas] { return FormulaRows(formulas); };
     for (int use = 0; use < 2; ++use) {
         SCOPED_TRACE(use);
         const int line = m_doc->m_algorithm.GetCurrentLine();
@@ -538,6 +528,57 @@ TEST_F(MastersAgainTest, CopyOfAPieceIsOfferedATemplateWithFreeNames)
     ASSERT_EQ(offered.size(), 2);
     EXPECT_NE(offered[0], offered[1]);
     EXPECT_NE(offered[1], QStringLiteral("б"));
+}
+
+// "Копия детали" named after an object that is there is refused with its
+// reason when the piece comes, and the name is asked again after a step
+// back; a free name is copied and runs. The second time that name is
+// taken too. "Скопировать деталь" refuses a taken name given last; its
+// empty answer moves the piece.
+TEST_F(MastersAgainTest, CopyOfAPieceRefusesANameThatIsTaken)
+{
+    m_params->m_bSkipExtraTemplates = 0;
+    DrawTriangle();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1051);
+        ASSERT_NE(Master(), nullptr);
+        const QString namePrompt = m_app->GetInputPrompt();
+        Answer(use == 0 ? QStringLiteral("A") : QStringLiteral("Т2"));
+        const QString piecePrompt = m_app->GetInputPrompt();
+        Answer(QStringLiteral("Т"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5023, use == 0 ? QStringLiteral("A") : QStringLiteral("Т2")));
+        EXPECT_EQ(m_app->GetInputPrompt(), piecePrompt);
+        kv::CurrentRecordingService()->Clear();
+        StepBack();
+        EXPECT_EQ(m_app->GetInputPrompt(), namePrompt);
+        Answer(use == 0 ? QStringLiteral("Т2") : QStringLiteral("Т3"));
+        Answer(QStringLiteral("Т"));
+        QTest::keyClick(Input(), Qt::Key_Return);   // the template offered
+        Answer(QStringLiteral("0"));
+        Answer(QStringLiteral("-1500"));
+        QTest::keyClick(Input(), Qt::Key_Return);
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+    }
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("Т3")), nullptr);
+
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    m_app->StartOperatorMaster(1174);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("Т3"));
+    QTest::keyClick(Input(), Qt::Key_Return);   // the template offered
+    Answer(QStringLiteral("0"));
+    Answer(QStringLiteral("1500"));
+    Answer(QStringLiteral("Т2"));
+    EXPECT_EQ(Messages(), kv::FormatStr(5023, QStringLiteral("Т2")));
+    ASSERT_NE(Master(), nullptr);
+    kv::CurrentRecordingService()->Clear();
+    Answer(QString());
+    ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
 }
 
 // "Шов" refuses a first point that lies on no piece's border with its

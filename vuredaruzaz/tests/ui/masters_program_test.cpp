@@ -17,6 +17,7 @@
 #include "model/formulas.h"
 #include "settings/optionflags.h"
 #include "settings/registry.h"
+#include "settings/paramaccordance.h"
 #include "vuredaruzaz/gridrules.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
@@ -671,6 +672,15 @@ TEST_F(MastersProgramTest, TheReleaseOfADragThatChoseACrossingPicksNothingMore)
     Key(m_view, Qt::Key_Escape);
 }
 
+// A model file of one piece, Перед.
+bool WriteOnePieceModel(const QString& path)
+{
+    std::vector<std::unique_ptr<CICDetalModel>> pieces;
+    pieces.push_back(kv::test::RectBorderPiece("Перед", 0, 0, 100, 50));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(StoredModelFile("kvdem", 23, std::move(pieces))) > 0;
+}
+
 // "Импорт модели": the file dialog opens in the settings' model folder, and
 // the file chosen there or anywhere else is the row's file, read and laid
 // out on the new sheet.
@@ -681,13 +691,8 @@ TEST_F(MastersProgramTest, ModelImportTakesTheFileChosenInItsDialog)
     QDir().mkpath(models);
     QDir().mkpath(elsewhere);
     m_params->m_strDosModelPath = models;
-    for (const QString& path : {models + QStringLiteral("/куртка.cnstr"), elsewhere + QStringLiteral("/my model.cnstr")}) {
-        std::vector<std::unique_ptr<CICDetalModel>> pieces;
-        pieces.push_back(kv::test::RectBorderPiece("Перед", 0, 0, 100, 50));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(StoredModelFile("kvdem", 23, std::move(pieces)));
-    }
+    for (const QString& path : {models + QStringLiteral("/куртка.cnstr"), elsewhere + QStringLiteral("/my model.cnstr")})
+        ASSERT_TRUE(WriteOnePieceModel(path));
     struct Case
     {
         QString chosen, written;
@@ -809,6 +814,80 @@ TEST_F(MastersProgramTest, ModelImportDialogsOpenInTheirFoldersEachTime)
     }
     EXPECT_EQ(opened, QStringList {QDir(QDir::fromNativeSeparators(m_params->m_strAlgorithmPath)).absolutePath()
                                    + QStringLiteral(" | *")});
+}
+
+// "Импорт модели" with the correspondence table "Женские типовые фигуры"
+// chosen in its dialog: the row names the table as the file is named,
+// blanks and all, and its run reads it. With the table gone, the run says
+// that it cannot read it. Twice.
+TEST_F(MastersProgramTest, ModelImportNamesTheChosenTableAsItIsNamed)
+{
+    const QString models = m_tmp.filePath(QStringLiteral("models"));
+    const QString tables = m_tmp.filePath(QStringLiteral("signs"));
+    QDir().mkpath(models);
+    QDir().mkpath(tables);
+    m_params->m_strDosModelPath = models;
+    m_params->m_strSizeSignPath = tables;
+    ASSERT_TRUE(WriteOnePieceModel(models + QStringLiteral("/куртка.cnstr")));
+    const QString name = QStringLiteral("Женские типовые фигуры");
+    const QString table = tables + QLatin1Char('/') + name + QStringLiteral(".accord");
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    for (int use = 0; use < 4; ++use) {
+        SCOPED_TRACE(use);
+        const bool there = use < 2;
+        {
+            CICParamAccordance accordance;
+            accordance.SetName(name);
+            accordance.Save();
+        }
+        ASSERT_TRUE(QFile::exists(table));
+        ModalSteps steps;
+        steps.Answer<QFileDialog>([&](QFileDialog* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(models + QStringLiteral("/куртка.cnstr"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        // The table: the file of the set chosen in its folder.
+        QString opened;
+        steps.Answer<QFileDialog>([&](QFileDialog* dialog) {
+            opened = dialog->directory().absolutePath();
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(table);
+            QTest::keyClick(edit, Qt::Key_Return);
+            // Gone after it was chosen, before the row runs.
+            if (!there)
+                QFile::remove(table);
+        });
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1116);
+        Answer(QStringLiteral("10"));
+        Answer(QStringLiteral("0"));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(opened, QDir(tables).absolutePath());
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        ASSERT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 1116);
+        EXPECT_TRUE(m_doc->m_algorithm.GetOperandAt(line).endsWith(QStringLiteral(" 0 \"") + name + QLatin1Char('"')))
+            << m_doc->m_algorithm.GetOperandAt(line).toStdString();
+        if (there) {
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 1);
+        } else {
+            EXPECT_EQ(Shown().size(), 1);
+            EXPECT_TRUE(Shown().value(0).contains(kv::FormatStr(2142, QDir::toNativeSeparators(table))))
+                << Shown().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+        }
+        kv::CurrentRecordingService()->Clear();
+        // The next try imports into the draft as it was.
+        m_doc->m_algorithm.GotoRecord(line);
+        m_doc->m_algorithm.Delete();
+        m_doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+    }
 }
 
 // "Модуль": a module chosen in the dialog outside the algorithm folder is

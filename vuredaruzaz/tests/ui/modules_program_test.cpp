@@ -5,11 +5,16 @@
 
 #include "interpreter/algorithm.h"
 #include "interpreter/interpreter.h"
+#include "model/formulas.h"
+#include "settings/optionflags.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/operatorlistview.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -97,6 +102,83 @@ TEST_F(ModuleProgramTest, CreateModuleWrapsTheMarkedBlock)
     EXPECT_EQ(Shown(), QStringList{kv::LoadStr(16779)});
     EXPECT_EQ(Rows(), made);
     EXPECT_EQ(m_titles.size(), 1);
+}
+
+// A module made by "Создать модуль" from a block that reads the formula
+// Ш, then called twice in a new document by the "Модуль" master from the
+// palette of the algorithm's structure: each time the module's formula
+// comes between "Начало" and "Конец" of the module; the second time it
+// arrives as a comment and the first one, now the document's own, is
+// marked.
+TEST_F(ModuleProgramTest, ModuleMadeByTheProgramBringsItsFormulasEachTimeItIsCalled)
+{
+    m_doc->m_formulas.AppendFormula(QString(), QStringLiteral("Ш"), QStringLiteral("300"));
+    m_doc->m_formulas.AppendFormula(QString(), QStringLiteral("Нет"), QStringLiteral("7"));
+    m_doc->m_formulas.RecalculateAll();
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - Ш 0")},
+                                 {1111, QStringLiteral("B - 2*Ш 0")}, {1002, QStringLiteral("ab A B")},
+                                 {0, QString()}});
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    m_savePath = AlgPath(QStringLiteral("Отрезок Ш.cnstr"));
+    QFile::remove(m_savePath);
+    ClickRow(1);
+    Key(Qt::Key_F6);
+    ClickRow(3);
+    Key(Qt::Key_F8);
+    Menu(32981);
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(QFile::exists(m_savePath));
+    ASSERT_TRUE(m_app->CloseActiveDocument());
+
+    m_params->m_bAutoStartMaster = 1;
+    m_params->m_dwOptions1 &= ~uint32_t(kv::opt::DETAILED_MODULE_QUERIES);
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    ASSERT_NE(doc, nullptr);
+    SetRows(doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+    m_app->RunActive();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    CICFormulas& formulas = doc->m_formulas;
+    auto rows = [&formulas] { return FormulaRows(formulas); };
+    const QString module = QStringLiteral("\"\\Отрезок Ш\"");
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int line = doc->m_algorithm.GetCurrentLine();
+        ModalSteps steps;
+        steps.Answer<vuredaruzaz::CDlgOperators>([](vuredaruzaz::CDlgOperators* dialog) {
+            Type(dialog->LocateEdit(), QStringLiteral("Модуль"));
+            dialog->Grid()->setFocus();
+            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
+        });
+        steps.Answer<QFileDialog>([this](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(m_savePath);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        PressInFront(m_app->MainFrame(), Qt::Key_6, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return doc->m_algorithm.GetCurrentLine() == line + 1; }))
+            << Shown().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_EQ(doc->m_algorithm.GetOperatorIdAt(line), 1028);
+        EXPECT_EQ(doc->m_algorithm.GetOperandAt(line), module);
+        EXPECT_NE(doc->m_draft.FindObject(QStringLiteral("ab")), nullptr);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+        // What the module made goes again, so that its next call can make it.
+        CICAlgorithm& alg = doc->m_algorithm;
+        alg.GotoRecord(line + 1);
+        alg.Insert();
+        alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1021);
+        alg.SetOperand(QStringLiteral("A B ab"));
+        alg.Post();
+        m_app->RunActive(false);
+        ASSERT_EQ(doc->m_draft.FindObject(QStringLiteral("ab")), nullptr);
+    }
+    const QString begin = module + QStringLiteral("  ") + kv::LoadStr(3160);
+    const QString end = module + QStringLiteral("  ") + kv::LoadStr(3161);
+    EXPECT_EQ(rows(), (QStringList{begin, QStringLiteral("Ш*"), end, begin, QStringLiteral("$Ш"), end}));
 }
 
 } // namespace

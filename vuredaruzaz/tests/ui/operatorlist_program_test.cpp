@@ -22,6 +22,7 @@
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
+#include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 
 #include <QPrintDialog>
@@ -110,6 +111,22 @@ protected:
         if (QApplication::activeWindow() == nullptr)
             QApplication::setActiveWindow(m_app->MainFrame());
         QTest::keyClick(Grid(), Qt::Key(key), modifiers);
+    }
+    // The operator chosen by its name typed into the row's operator cell,
+    // the cell ended by Enter.
+    void TypeOperator(int record, int column, const QString& name)
+    {
+        ClickRow(record, column);
+        Press(Qt::Key_Return);
+        auto* list = qobject_cast<QComboBox*>(Grid()->GetInPlaceControl());
+        ASSERT_NE(list, nullptr);
+        QWidget* typed = list->lineEdit();
+        ASSERT_NE(typed, nullptr);
+        QTest::keyClick(typed, Qt::Key_Home);
+        QTest::keyClick(typed, Qt::Key_End, Qt::ShiftModifier);
+        for (const QChar c : name)
+            QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(typed, Qt::Key_Return);
     }
     // A right click on a row: the list's context menu.
     void RightClick(int record)
@@ -1062,18 +1079,7 @@ TEST_F(OperatorListProgramTest, AnOperatorTypedIntoTheLastRowRuns)
     const int operandColumn = ColumnOf(Grid(), Alg().GetField(CICAlgorithm::colOperand)->GetFieldName());
     // The operator chosen by its name, the operand typed, each cell ended by Enter.
     auto typeRow = [&](int row, const QString& operand) {
-        ClickRow(row, operatorColumn);
-        Press(Qt::Key_Return);
-        ASSERT_NE(Grid()->GetInPlaceControl(), nullptr);
-        auto* list = qobject_cast<QComboBox*>(Grid()->GetInPlaceControl());
-        ASSERT_NE(list, nullptr);
-        QWidget* typed = list->lineEdit();
-        ASSERT_NE(typed, nullptr);
-        QTest::keyClick(typed, Qt::Key_Home);
-        QTest::keyClick(typed, Qt::Key_End, Qt::ShiftModifier);
-        for (const QChar c : QStringLiteral("Точка"))
-            QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::keyClick(typed, Qt::Key_Return);
+        TypeOperator(row, operatorColumn, QStringLiteral("Точка"));
         QWidget* editor = nullptr;
         ClickRow(row, operandColumn);
         Press(Qt::Key_Return);
@@ -1116,6 +1122,82 @@ TEST_F(OperatorListProgramTest, AnOperatorTypedIntoTheLastRowRuns)
     // Rows built in order keep their count: an empty row is added only
     // after an edit of the last row.
     EXPECT_EQ(Alg().GetOperatorIdAt(4), 0);
+}
+
+// "Наколы" typed into the cursor row's operator cell. Started again from
+// the palette, its master inserts its row before the typed one, which
+// stays without operands. Ctrl+Enter ("Редактировать оператор") on the
+// typed row starts its master, whose row takes the typed row's place: no
+// row without operands is left, and F5 runs to the end. Twice.
+TEST_F(OperatorListProgramTest, AnOperatorTypedIntoTheCursorRowTakesItsOperandsFromItsMaster)
+{
+    m_params->m_bAutoStartMaster = 1;
+    SetRows(Alg(), {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+                    {1111, QStringLiteral("B - 1000 0")},  {1111, QStringLiteral("C - 1000 1000")},
+                    {1002, QStringLiteral("ab A B")},      {1002, QStringLiteral("bc B C")},
+                    {1002, QStringLiteral("ca C A")},      {1026, QStringLiteral("Т A ab B bc C ca")},
+                    {0, QString()}});
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    Press(Qt::Key_F5);
+    ASSERT_EQ(Alg().GetCurrentLine(), 8);
+    SetOption(m_params->m_dwOptions1, kv::opt::TABLE_OPERATOR_EDITING, false);
+    SetOption(m_params->m_dwOptions2, kv::opt::TABLE_OPERAND_EDITING, false);
+    const int operatorColumn = ColumnOf(Grid(), Alg().GetField(CICAlgorithm::colOperator)->GetFieldName());
+    QLineEdit* input = m_app->MainFrame()->OutputBar()->Input();
+    // The operator chosen by its name in the cell, the cell ended by Enter.
+    const auto typeOperator = [&](int row) {
+        TypeOperator(row, operatorColumn, QStringLiteral("Наколы"));
+        ASSERT_EQ(Alg().GetOperatorIdAt(row), 1065);
+        ASSERT_EQ(Alg().GetOperandAt(row), QString());
+    };
+    // A point typed on the input line, then F10 writes the row.
+    const auto givePoint = [&](const char* point) {
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        QTest::keyClicks(input, QString::fromUtf8(point));
+        QTest::keyClick(input, Qt::Key_Return);
+        QTest::keyClick(input, Qt::Key_F10);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    };
+
+    // From the palette: the master's row goes before the typed one.
+    typeOperator(8);
+    OnDialog<vuredaruzaz::CDlgOperators>([](vuredaruzaz::CDlgOperators* dialog) {
+        Type(dialog->LocateEdit(), QStringLiteral("Наколы"));
+        dialog->Grid()->setFocus();
+        QTest::keyClick(dialog->Grid(), Qt::Key_Return);
+    });
+    Press(Qt::Key_5, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    QApplication::setActiveWindow(m_app->MainFrame());
+    givePoint("A");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Alg().GetCurrentLine() == 9; }));
+    EXPECT_EQ(Alg().GetOperandAt(8), QStringLiteral("Т A"));
+    EXPECT_EQ(Alg().GetOperatorIdAt(9), 1065);
+    EXPECT_EQ(Alg().GetOperandAt(9), QString());
+
+    // Ctrl+Enter on the typed row, once at the row left so and once more
+    // at a row typed anew: the master's row replaces it and runs.
+    for (const char* point : {"B", "C"}) {
+        SCOPED_TRACE(point);
+        const int line = Alg().GetCurrentLine();
+        if (Alg().GetOperatorIdAt(line) == 0)
+            typeOperator(line);
+        const int count = Alg().GetNumRecords();
+        ClickRow(line);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        givePoint(point);
+        ASSERT_TRUE(QTest::qWaitFor([this, line] { return Alg().GetCurrentLine() == line + 1; }))
+            << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Alg().GetOperatorIdAt(line), 1065);
+        EXPECT_EQ(Alg().GetOperandAt(line), QStringLiteral("Т ") + QString::fromUtf8(point));
+        EXPECT_EQ(Alg().GetNumRecords(), count);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+    for (int row = 0; row < Alg().GetNumRecords(); ++row)
+        EXPECT_FALSE(Alg().GetOperatorIdAt(row) != 0 && Alg().GetOperandAt(row).isEmpty()) << row;
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
 // "Настройки алгоритма": values typed into the sheet's grid reach the

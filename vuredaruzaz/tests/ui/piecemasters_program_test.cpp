@@ -7,6 +7,7 @@
 
 #include "draft/detaldraft.h"
 #include "draft/draft.h"
+#include "interpreter/algorithm.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
 #include "settings/optionflags.h"
@@ -318,14 +319,16 @@ public:
     }
 };
 
-// "Перенос деталей с припуском" naming the copy of П after the piece Q:
-// the copy's row fails as the block runs; its error is told once and the
-// run stops at it, also when the rows still to run could come while its
-// message is shown.
+// A block of "Перенос деталей с припуском" whose copy of П is named after
+// the piece Q: the copy's row fails as the block runs; its error is told
+// once and the run stops at it, also when the rows still to run could come
+// while its message is shown. (The master refuses a taken name, so the
+// row is renamed after the block is written, before its rows run.)
 TEST_F(PieceMastersTest, ABlockRowThatFailsIsToldOnce)
 {
     DrawSquares();
-    const int line = m_doc->m_algorithm.GetCurrentLine();
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int line = alg.GetCurrentLine();
     for (const bool looping : {false, true}) {
         SCOPED_TRACE(looping);
         std::unique_ptr<kv::MessageService> previous;
@@ -333,10 +336,16 @@ TEST_F(PieceMastersTest, ABlockRowThatFailsIsToldOnce)
             previous = kv::InstallMessageService(std::make_unique<LoopingMessageService>());
         StartMacro(6);
         ASSERT_NE(Master(), nullptr);
-        for (const char* text : {"0", "П", "Q", "Л", "0:-1500"})
+        for (const char* text : {"0", "П", "П2", "Л", "0:-1500"})
             Answer(QString::fromUtf8(text));
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
         Answer(QString());
+        ASSERT_EQ(alg.GetOperatorIdAt(line + 1), 1051);
+        ASSERT_TRUE(alg.GetOperandAt(line + 1).startsWith(QStringLiteral("П2 ")));
+        alg.GotoRecord(line + 1);
+        alg.Edit();
+        alg.SetOperand(QStringLiteral("Q") + alg.GetOperandAt(line + 1).mid(2));
+        alg.Post();
         ASSERT_TRUE(QTest::qWaitFor([] { return !Shown().isEmpty(); }));
         QTest::qWait(300);
         EXPECT_EQ(Shown().size(), 1) << Messages().toStdString();

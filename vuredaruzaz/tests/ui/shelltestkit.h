@@ -185,6 +185,22 @@ inline int FormulaRowOf(const CICFormulas& formulas, const QString& designation)
     return -1;
 }
 
+// The formula table's rows that hold something, in order: the designation
+// (or the name of a marker row), "$" before a comment row, "*" after a
+// selected one.
+inline QStringList FormulaRows(const CICFormulas& formulas)
+{
+    QStringList out;
+    for (int row = 0; row < formulas.GetNumRecords(); ++row) {
+        const QString name = formulas.GetText(row, CICFormulas::fldName);
+        const QString def = formulas.GetText(row, CICFormulas::fldDef);
+        if (!name.isEmpty() || !def.isEmpty())
+            out << (formulas.GetIsComment(row) ? QStringLiteral("$") : QString()) + (def.isEmpty() ? name : def)
+                    + (formulas.GetIsSelected(row) ? QStringLiteral("*") : QString());
+    }
+    return out;
+}
+
 inline QStringList Shown()
 {
     QStringList texts;
