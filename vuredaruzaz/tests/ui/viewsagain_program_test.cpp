@@ -133,11 +133,6 @@ TEST_F(ViewsAgainTest, TabletFrameFillsTheWorkAreaEachTime)
     QMenuBar* menu = main->menuBar();
     const QList<QWidget*> bars = {main->ToolBar(CMainFrame::IDR_MAINFRAME), main->ToolBar(CMainFrame::IDR_MASTERS),
                                   main->OutputBar(), main->statusBar()};
-    QAction* zoom = nullptr;
-    for (QAction* top : menu->actions())
-        if (top->text().remove(QLatin1Char('&')) == QStringLiteral("Масштаб"))
-            zoom = top;
-    ASSERT_NE(zoom, nullptr);
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(frame->isMaximized(), round >= 2);
@@ -148,10 +143,7 @@ TEST_F(ViewsAgainTest, TabletFrameFillsTheWorkAreaEachTime)
             QTest::mouseClick(draft, Qt::LeftButton, Qt::NoModifier, centre);
         ASSERT_EQ(m_app->GetActiveFrame(), frame);
         const double scale = draft->GetScale();
-        m_steps->Menu(QStringLiteral("Ввод с планшета"));
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(zoom).center());
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
-        QApplication::processEvents();
+        ChooseInMenu(QStringLiteral("Масштаб"), QStringLiteral("Ввод с планшета"));
         EXPECT_TRUE(frame->isMaximized());
         EXPECT_EQ(QApplication::focusWidget(), draft);
         EXPECT_FALSE(menu->isVisible());
