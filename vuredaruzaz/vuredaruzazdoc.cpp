@@ -1257,7 +1257,7 @@ void CVuredaruzazDoc::InitFromWizard(const CICModelLadderon* set, const QString&
     }
     m_algorithm.SetCurrentLine(0);
     RunAll();
-    m_strPathName = path;
+    SetPathAndList(path);
 }
 
 void CVuredaruzazDoc::UseSizeSignSet(const CICModelLadderon& set)
@@ -1577,8 +1577,15 @@ bool CVuredaruzazDoc::DoSave(const QString& path)
         m_strAuthor = author;
         return false;
     }
-    m_strPathName = name;
+    SetPathAndList(name);
     return true;
+}
+
+void CVuredaruzazDoc::SetPathAndList(const QString& path)
+{
+    m_strPathName = path;
+    if (!path.isEmpty() && Settings().addToRecentFiles)
+        Settings().addToRecentFiles(path);
 }
 
 bool CVuredaruzazDoc::Save()
@@ -1705,7 +1712,7 @@ void CVuredaruzazDoc::AutoSave()
 void CVuredaruzazDoc::RestoreFromAutosave(int number, const QString& path)
 {
     m_nAutosave = number;
-    m_strPathName = path;
+    SetPathAndList(path);
     m_algorithm.m_strName = path;
     m_algorithm.m_strFolder = FolderOf(path);
     SetModifiedFlag();

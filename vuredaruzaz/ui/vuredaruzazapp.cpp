@@ -387,6 +387,10 @@ void CVuredaruzazApp::ApplyDocumentSettings()
         CVuredaruzazApp* app = Instance();
         return QFileDialog::getOpenFileName(app != nullptr ? app->m_pFrame.get() : nullptr);
     };
+    s.addToRecentFiles = [](const QString& path) {
+        if (CVuredaruzazApp* app = Instance())
+            app->AddToRecentFileList(path);
+    };
     // A new algorithm takes the units and piece options of the settings.
     s.newUnitIndex = m_params.m_nInputUnits;
     s.newFlags = CVuredaruzazDoc::MakeFlags(m_params.m_nNewAlgorithmGrainDirection,
@@ -442,8 +446,6 @@ void CVuredaruzazApp::RecoverAutosaved()
         QString path;
         kv::RegStore::ReadString(kv::RegHive::CurrentUser, key, QString::number(number), path);
         doc->RestoreFromAutosave(number, path);
-        if (!path.isEmpty())
-            AddToRecentFileList(path);
         if (CICDocViews* views = ViewsOf(doc))
             views->RefreshAll();
     }
@@ -1019,10 +1021,7 @@ bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)
     if (!path.isEmpty())
         return doc->DoSave(QString());
     const QString chosen = m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath), QString());
-    if (chosen.isEmpty() || !doc->SaveAs(chosen))
-        return false;
-    AddToRecentFileList(chosen);
-    return true;
+    return !chosen.isEmpty() && doc->SaveAs(chosen);
 }
 
 void CVuredaruzazApp::BuildModel(CVuredaruzazDoc& doc, bool show)
@@ -1082,8 +1081,6 @@ bool CVuredaruzazApp::SaveActiveAs(const QString& path, int version)
         return false;
     doc->m_nCurrentVersion = int16_t(version);
     const bool saved = doc->SaveAs(path);
-    if (saved)
-        AddToRecentFileList(path);
     if (CICDocViews* views = ViewsOf(doc))
         views->RefreshAll();
     return saved;
@@ -1194,8 +1191,8 @@ bool CVuredaruzazApp::RouteCommand(int id)
                 const QString chosen =
                     m_savePathAsk ? m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath), title)
                                   : QString();
-                if (!chosen.isEmpty() && doc->SaveAs(chosen))
-                    AddToRecentFileList(chosen);
+                if (!chosen.isEmpty())
+                    doc->SaveAs(chosen);
             });
         });
         AfterMasterStep();

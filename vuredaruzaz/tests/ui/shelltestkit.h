@@ -565,9 +565,9 @@ protected:
         m_dialogs.reset();
         ShellTest::TearDown();
     }
-    // The entry of a menu of the menu bar chosen with the mouse; returns once
-    // the menu has closed and what the entry opened was answered.
-    void ChooseInMenu(const QString& menu, const QString& entry)
+    // A menu of the menu bar opened with the mouse, for the step the test
+    // gave it; returns once it has closed and what it opened was answered.
+    void OpenMenu(const QString& menu)
     {
         QMenuBar* bar = m_app->MainFrame()->menuBar();
         QAction* top = nullptr;
@@ -575,10 +575,15 @@ protected:
             if (action->text().remove(QLatin1Char('&')) == menu)
                 top = action;
         ASSERT_NE(top, nullptr) << menu.toStdString();
-        m_steps->Menu(entry);
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
         QApplication::processEvents();
+    }
+    // The entry of a menu of the menu bar chosen with the mouse.
+    void ChooseInMenu(const QString& menu, const QString& entry)
+    {
+        m_steps->Menu(entry);
+        OpenMenu(menu);
     }
     // Окно → Окно формул: the formula window, null when none opened.
     CICFormulaView* OpenFormulaWindow()
