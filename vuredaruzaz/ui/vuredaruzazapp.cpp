@@ -205,6 +205,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     m_params.LoadModuleSettings();
     if (m_params.LoadConfig() == CICConfigResult::Refused)
         return CICParamsCommon::EXIT_BAD_CONFIG;
+    m_params.FixStartOptions();
     m_params.LoadUsersFile();
     // The databases learn where they are; nothing is attached yet.
     m_params.SetUpDatabaseConnections();
@@ -716,7 +717,7 @@ CVuredaruzazDoc* CVuredaruzazApp::AddDocument(std::unique_ptr<CVuredaruzazDoc> d
     entry->views = std::make_unique<CICDocViews>(entry->doc.get());
     CVuredaruzazDoc* doc = entry->doc.get();
     m_docs.push_back(std::move(entry));
-    if (m_params.GetSingleWindow()) {
+    if (m_params.GetSingleWindowInEffect()) {
         ShowFrame(doc, CChildFrame::Split);
     } else {
         ShowFrame(doc, CChildFrame::OperatorList);
@@ -782,12 +783,12 @@ CChildFrame* CVuredaruzazApp::ShowFrame(CVuredaruzazDoc* doc, int kind)
 
 CChildFrame* CVuredaruzazApp::ShowDraftWindow(CVuredaruzazDoc* doc)
 {
-    return ShowFrame(doc, m_params.GetSingleWindow() ? CChildFrame::Split : CChildFrame::Tabs);
+    return ShowFrame(doc, m_params.GetSingleWindowInEffect() ? CChildFrame::Split : CChildFrame::Tabs);
 }
 
 void CVuredaruzazApp::ArrangeWindows()
 {
-    if (!m_pFrame || m_params.GetSingleWindow())
+    if (!m_pFrame || m_params.GetSingleWindowInEffect())
         return;
     QMdiArea* mdi = m_pFrame->MdiArea();
     const QList<CVuredaruzazDoc*> docs = Documents();
@@ -891,7 +892,7 @@ CVuredaruzazDoc* CVuredaruzazApp::OpenDocument(const QString& path)
 {
     // An algorithm open already comes to the front, not a second copy.
     if (CVuredaruzazDoc* open = FindOpenDocument(path)) {
-        ShowFrame(open, m_params.GetSingleWindow() ? CChildFrame::Split : CChildFrame::OperatorList);
+        ShowFrame(open, m_params.GetSingleWindowInEffect() ? CChildFrame::Split : CChildFrame::OperatorList);
         return open;
     }
     // A fresh document: a refused file leaves every open one as it was.
@@ -1370,7 +1371,7 @@ bool CVuredaruzazApp::OnWindowCommand(int id)
         if (id == ID_DRAFT_WINDOW)
             ShowDraftWindow(doc);
         else
-            ShowFrame(doc, m_params.GetSingleWindow() ? CChildFrame::Split : CChildFrame::OperatorList);
+            ShowFrame(doc, m_params.GetSingleWindowInEffect() ? CChildFrame::Split : CChildFrame::OperatorList);
         return true;
     case ID_CREATE_MODEL:
         if (doc == nullptr) {
@@ -1480,7 +1481,7 @@ void CVuredaruzazApp::ShowFormulaWindow(CVuredaruzazDoc& doc, int id)
                                                          : CICFormulas::showBoth);
     // In one window the formulas and the size signs are edited in a modal
     // table, then computed again.
-    if (id != ID_ALL_FORMULAS_WINDOW && m_params.GetSingleWindow()) {
+    if (id != ID_ALL_FORMULAS_WINDOW && m_params.GetSingleWindowInEffect()) {
         CICDlgGrid table(m_pFrame.get());
         table.SetCaption(IDS_FORMULAS);
         table.SetDataSet(&formulas);

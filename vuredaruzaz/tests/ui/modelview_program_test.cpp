@@ -1405,6 +1405,7 @@ TEST_F(ModelProgramTest, ShowingAnOutdatedModelAsksAndClosesTheFormulas)
 TEST_F(ModelProgramTest, SingleWindowEditsTheFormulasInAModalGrid)
 {
     m_params->SetSingleWindow(1);
+    m_params->FixStartOptions();   // as a start with the option on
     CICFormulas& formulas = m_doc->m_formulas;
     struct Seen
     {
