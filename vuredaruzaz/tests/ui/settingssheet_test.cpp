@@ -995,11 +995,12 @@ TEST_F(SettingsSheetTest, RestartOptionsChangeNothingBeforeTheRestart)
         choice->path = path;
         return true;
     });
+    const auto open = m_app->Documents().size();
     for (const int id : {32776, 32775, 32804, 57601}) {   // draft, operators, run to cursor, Открыть
         SCOPED_TRACE(id);
         m_app->MainFrame()->MenuCommand(id)->trigger();
         QApplication::processEvents();
-        EXPECT_EQ(m_app->Documents().size(), 1);
+        EXPECT_EQ(m_app->Documents().size(), open);
         EXPECT_EQ(kinds(m_doc), separate);
     }
     m_app->MainFrame()->MenuCommand(32791)->trigger();   // Окно формул
