@@ -35,8 +35,8 @@ protected:
     }
 };
 
-// The new algorithm's wizard, Ctrl+S twice and Yes to the save question of
-// "Открыть другой" each put the saved algorithm at the top of the list, as
+// The new algorithm's wizard, Ctrl+S twice, Ctrl+Shift+S and Yes to the save
+// question of "Открыть другой" each put the saved algorithm at the top of the list, as
 // opening it does; the Файл menu shows it there.
 TEST_F(SavedFilesTest, EveryWayOfSavingTopsTheRecentList)
 {
@@ -71,6 +71,19 @@ TEST_F(SavedFilesTest, EveryWayOfSavingTopsTheRecentList)
         EXPECT_EQ(m_app->RecentFiles().value(0), path);
     }
 
+    // Ctrl+Shift+S under another name: that name first.
+    const QString other = AlgPath(QStringLiteral("Жакет 2.cnstr"));
+    QFile::remove(other);
+    m_app->SetFileAsk([other](bool, const QString&, const QString&, const QStringList&,
+                              CVuredaruzazApp::FileChoice* choice) {
+        choice->path = other;
+        return true;
+    });
+    m_app->AddToRecentFileList(sample);
+    PressInFront(m_app->MainFrame(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(doc->GetPathName(), other);
+    EXPECT_EQ(m_app->RecentFiles().mid(0, 2), (QStringList{other, sample}));
+
     // Closed with Yes to the question: saved under its name, listed first.
     m_app->AddToRecentFileList(sample);
     Change(doc, QStringLiteral("Лист 2 1500 1000"));
@@ -80,14 +93,15 @@ TEST_F(SavedFilesTest, EveryWayOfSavingTopsTheRecentList)
         return false;
     });
     ChooseInMenu(QStringLiteral("Файл"), QStringLiteral("Открыть другой..."));
-    EXPECT_EQ(Shown(), QStringList{kv::FormatStr(61458, QStringLiteral("Жакет.cnstr"))});
+    EXPECT_EQ(Shown(), QStringList{kv::FormatStr(61458, QStringLiteral("Жакет 2.cnstr"))});
     EXPECT_TRUE(m_app->Documents().isEmpty());
-    EXPECT_EQ(m_app->RecentFiles().value(0), path);
+    EXPECT_EQ(m_app->RecentFiles().value(0), other);
     bool listed = false;
-    m_steps->MenuState(QStringLiteral("1 ") + path, &listed);
+    m_steps->MenuState(QStringLiteral("1 ") + other, &listed);
     OpenMenu(QStringLiteral("Файл"));
     EXPECT_TRUE(listed);
     QFile::remove(path);
+    QFile::remove(other);
 }
 
 } // namespace
