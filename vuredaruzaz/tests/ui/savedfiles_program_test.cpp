@@ -3,7 +3,7 @@
 
 #include "shelltestkit.h"
 
-#include "model/ui/dlgstandart.h"
+#include "vuredaruzaz/ui/settingsdlgs.h"
 #include "vuredaruzaz/ui/wizarddlgs.h"
 
 #include <QFile>
