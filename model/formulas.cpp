@@ -110,7 +110,7 @@ CICFormulas::CICFormulas()
     EnableRollback(0);
     const CICParamsVuredaruzaz* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
     if (params)
-        SetShowFolders(params->GetShowFormulaFolders());
+        SetShowFolders(params->GetShowFormulaFoldersInEffect());
 }
 
 CICFormulas::~CICFormulas()
@@ -147,12 +147,6 @@ void CICFormulas::ReloadParams()
     ShowRowNumbers(*this);
 }
 
-uint32_t& CICFormulas::TableFormulaColour()
-{
-    static uint32_t colour = 0xC0FFFFu;   // a light yellow
-    return colour;
-}
-
 uint32_t CICFormulas::GetRecColor(int row, int column)
 {
     const CICParamsVuredaruzaz* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
@@ -160,10 +154,11 @@ uint32_t CICFormulas::GetRecColor(int row, int column)
         return ICCOLOR_NONE;
     if (kv::opt::TestBit(params->m_dwOptions1, kv::opt::COLOUR_TABLE_FORMULAS)) {
         if (column == fldFormula && GetTable(row) != nullptr)
-            return TableFormulaColour();
+            return params->m_crTableFormulaColour;
         return ICCOLOR_NONE;
     }
-    if (column != fldName || !params->GetShowFormulaFolders() || !params->GetColourFolders())
+    // Folders shown or not as the table was made: that takes a restart.
+    if (column != fldName || !GetShowFolders() || !params->GetColourFolders())
         return ICCOLOR_NONE;
     // A folder row takes its own colour, so that it stands out with its rows.
     const int ordinal = GetRecordFolderNumberFromStart(row);

@@ -114,7 +114,6 @@ public:
     // the name cell of a row in a folder in that folder's colour, as the
     // settings ask.
     uint32_t GetRecColor(int row, int column) override;
-    static uint32_t& TableFormulaColour();
     // Column "N" shown by the setting "Показывать номера строк".
     void ReloadParams() override;
     // By the setting "Сортировать записи в окнах по клику мышки".

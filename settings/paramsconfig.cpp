@@ -256,7 +256,7 @@ void CICParamsVuredaruzaz::SerializeVuredaruzaz(CArchive& ar)
         kv::StoreDwordList(ar, m_arOperatorList4);
         ar << m_dwOptions2 << int32_t(m_nReserved67) << int32_t(m_bHideUnusedFormulas) << m_dTabletYCorrection;
         if (m_bWriteSideValues)
-            WriteDxfFlags();
+            WriteVuredaruzazRegistryValues();
         m_bagVuredaruzaz.m_arrLong = {m_nMainOperatorColumns, m_nMainOperatorColumnWidth, m_nBracketLevelsOnDraft};
         m_bagVuredaruzaz.Serialize(ar);
         return;

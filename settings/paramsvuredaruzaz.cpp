@@ -3,6 +3,7 @@
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 #include "settings/nametemplet.h"
 #include "settings/paramaccordance.h"
@@ -158,6 +159,8 @@ void CICParamsVuredaruzaz::ReadVuredaruzazRegistryValues()
     for (int flag = 0; flag < DXF_FLAG_COUNT; ++flag)
         m_arDxfFlags[flag] = ReadSwitch(user, key, DxfFlagName(flag), 0);
     m_bMacroWindowListMod = ReadSwitch(user, key, QStringLiteral("MacroWindowListMod"), 0);
+    m_crTableFormulaColour = uint32_t(kv::GetProfileInt(QStringLiteral("Colors"), QStringLiteral("TableFormulaColour"),
+                                                        int(DEFAULT_TABLE_FORMULA_COLOUR)));
     QString symbol;
     if (user.ReadString(key, QStringLiteral("BracketLevelSymbol"), symbol) && !symbol.isEmpty())
         m_chBracketLevelSymbol = symbol[0];
@@ -172,11 +175,12 @@ void CICParamsVuredaruzaz::ReadSideValues()
     ReadVuredaruzazRegistryValues();
 }
 
-void CICParamsVuredaruzaz::WriteDxfFlags() const
+void CICParamsVuredaruzaz::WriteVuredaruzazRegistryValues() const
 {
     const CRegistry user(kv::RegHive::CurrentUser);
     for (int flag = 0; flag < DXF_FLAGS_WRITTEN; ++flag)
         user.WriteDword(m_strVuredaruzazKey, DxfFlagName(flag), uint32_t(m_arDxfFlags[flag]));
+    kv::WriteProfileInt(QStringLiteral("Colors"), QStringLiteral("TableFormulaColour"), int(m_crTableFormulaColour));
 }
 
 // ---------------------------------------------------------------- default operand files

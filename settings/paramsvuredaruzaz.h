@@ -183,6 +183,10 @@ public:
     int m_arDxfFlags[DXF_FLAG_COUNT] = {};
     int m_bMacroWindowListMod = 0;
     QChar m_chBracketLevelSymbol = QLatin1Char('.');
+    // The colour of "Выделять цветом табличные формулы" (a light yellow);
+    // kept in the profile beside the other colours the archive lacks.
+    uint32_t m_crTableFormulaColour = DEFAULT_TABLE_FORMULA_COLOUR;
+    static constexpr uint32_t DEFAULT_TABLE_FORMULA_COLOUR = 0xC0FFFF;
 
     // The possible operand values.
     CICDataSetDefaultOperandValues m_defaultValues;
@@ -198,7 +202,7 @@ protected:
     void SerializeVuredaruzaz(CArchive& ar);
     void ReadVuredaruzazRegistryValues();
     void ReadSideValues() override;
-    void WriteDxfFlags() const;
+    void WriteVuredaruzazRegistryValues() const;
     void SeedFolderColours();
     void SetPrefixesFromStrings();
 
@@ -269,7 +273,27 @@ public:
     void SetKeepSortAfterClose(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::KEEP_SORT_AFTER_CLOSE, on); }
     int GetSingleWindow() const { return kv::opt::TestBit(m_dwOptions1, kv::opt::SINGLE_WINDOW); }
     void SetSingleWindow(int on) { kv::opt::SetBit(m_dwOptions1, kv::opt::SINGLE_WINDOW, on); }
+    // "Единое окно" and "Показывать папки в окне формул" take effect at the
+    // next start: the program fixes the options it starts with, and its
+    // windows follow those until it ends, whatever the settings say since.
+    // Unfixed (no program started), the options as they stand.
+    void FixStartOptions()
+    {
+        m_dwStartOptions1 = m_dwOptions1;
+        m_bStartOptionsFixed = true;
+    }
+    int GetSingleWindowInEffect() const { return kv::opt::TestBit(StartOptions1(), kv::opt::SINGLE_WINDOW); }
+    int GetShowFormulaFoldersInEffect() const
+    {
+        return kv::opt::TestBit(StartOptions1(), kv::opt::SHOW_FORMULA_FOLDERS);
+    }
 
+private:
+    uint32_t StartOptions1() const { return m_bStartOptionsFixed ? m_dwStartOptions1 : m_dwOptions1; }
+    uint32_t m_dwStartOptions1 = 0;
+    bool m_bStartOptionsFixed = false;
+
+public:
     // The interpreter's initial-variables table, built into the object at
     // start-up; every draft begins with one record per record of it.
     std::unique_ptr<CICDataSet> m_pInitVars;

@@ -34,8 +34,8 @@ constexpr qint64 kDosAlgorithmMaxBytes = qint64(64) << 20;
 
 const QString kDocumentExtension = QStringLiteral(".cnstr");
 
-// The offer to save, in the algorithms' folder; the document keeps its new
-// path when saved.
+// The offer to save, in the algorithms' folder; the save gives the document
+// its new path and puts it on the recent list.
 void OfferToSave(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICParams& params, const QString& name)
 {
     const QString folder = kv::LocalPath(params.m_strAlgorithmPath);
@@ -44,10 +44,7 @@ void OfferToSave(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICParams& 
     if (chosen.isEmpty())
         return;
     const QString path = kv::WithAlgorithmExtension(chosen);
-    if (doc.DoSave(path)) {
-        doc.SetPathName(path);
-        host.AddToRecentFiles(path);
-    }
+    doc.DoSave(path);
 }
 
 } // namespace

@@ -20,8 +20,6 @@ public:
     virtual QString AskSaveFile(const QString& title, const QString& proposed) = 0;
     // The units dialog on the document's units; false when cancelled.
     virtual bool AskUnits(int* units) = 0;
-    // A saved document goes into the recent-file list.
-    virtual void AddToRecentFiles(const QString& path) { (void)path; }
 };
 
 namespace DocImports {

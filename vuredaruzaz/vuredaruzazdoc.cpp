@@ -982,10 +982,12 @@ void CVuredaruzazDoc::Store(CArchive& ar)
     if (W >= 17)
         ar << m_tCreated << m_tChanged << m_nKeptValue2;
     // The file carries no trios: running the algorithm rebuilds the model.
-    // Its windows close first, having nothing left to show. The allow
-    // options are the user's: they go into the stored flags, which reading
-    // copies back into the set.
-    CloseViewFrames(QStringLiteral("CICModelView"));
+    // Its windows close first, having nothing left to show; a copy (the
+    // autosave's) leaves them and the model as they are. The allow options
+    // are the user's: they go into the stored flags, which reading copies
+    // back into the set.
+    if (!m_bCopyWriting)
+        CloseViewFrames(QStringLiteral("CICModelView"));
     m_model.Clear();
     CopyMainSetOptionsToModel();
     if (W <= 14) {
@@ -1255,7 +1257,7 @@ void CVuredaruzazDoc::InitFromWizard(const CICModelLadderon* set, const QString&
     }
     m_algorithm.SetCurrentLine(0);
     RunAll();
-    m_strPathName = path;
+    SetPathAndList(path);
 }
 
 void CVuredaruzazDoc::UseSizeSignSet(const CICModelLadderon& set)
@@ -1522,11 +1524,17 @@ bool CVuredaruzazDoc::OnSaveDocument(const QString& path)
         kv::MessageBox(kv::FormatStr(IDS_CANNOT_WRITE_FILE, path), kv::MsgOk | kv::MsgIconError);
         return false;
     }
+    // A copy of the document changes nothing of it: a timer's autosave
+    // leaves the model built and shown, whatever the user is doing.
+    if (m_bCopyWriting) {
+        keepModel();
+        return true;
+    }
     // The views show nothing of the model after a save: it is rebuilt.
     m_model.m_bOutdated = 1;
     // A model without trios is up to date with no state of the document.
     m_modelSnapshot.Clear();
-    if (!m_bCopyWriting && !m_bExportMode) {
+    if (!m_bExportMode) {
         m_algorithm.m_strName = path;
         m_algorithm.m_strFolder = FolderOf(path);
         TakeSaveSnapshot();
@@ -1569,8 +1577,15 @@ bool CVuredaruzazDoc::DoSave(const QString& path)
         m_strAuthor = author;
         return false;
     }
-    m_strPathName = name;
+    SetPathAndList(name);
     return true;
+}
+
+void CVuredaruzazDoc::SetPathAndList(const QString& path)
+{
+    m_strPathName = path;
+    if (!path.isEmpty() && Settings().addToRecentFiles)
+        Settings().addToRecentFiles(path);
 }
 
 bool CVuredaruzazDoc::Save()
@@ -1697,7 +1712,7 @@ void CVuredaruzazDoc::AutoSave()
 void CVuredaruzazDoc::RestoreFromAutosave(int number, const QString& path)
 {
     m_nAutosave = number;
-    m_strPathName = path;
+    SetPathAndList(path);
     m_algorithm.m_strName = path;
     m_algorithm.m_strFolder = FolderOf(path);
     SetModifiedFlag();

@@ -52,6 +52,8 @@ struct CICDocSettings
     std::function<void(CVuredaruzazDoc* doc, unsigned id)> sendMainWindowCommand;
     // The translation file chosen in an open-file dialog; empty: cancelled.
     std::function<QString()> askTranslationFile;
+    // Файл's list of recent algorithms takes a path.
+    std::function<void(const QString& path)> addToRecentFiles;
 };
 
 // The document's state at one moment, for telling later whether anything a
@@ -396,6 +398,9 @@ public:
     bool UpdateModifiedFlag();
     const QString& GetPathName() const { return m_strPathName; }
     void SetPathName(const QString& path) { m_strPathName = path; }
+    // The path the document was saved, made or recovered under: the recent
+    // list takes it, however that came about.
+    void SetPathAndList(const QString& path);
 
     // Header fields (stored; the rest are the base's).
     int16_t m_nCurrentVersion = CURRENT_VERSION;

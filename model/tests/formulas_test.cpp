@@ -332,7 +332,9 @@ TEST_F(FormulasTest, RowColoursFollowTheSettings)
 
     kv::opt::SetBit(params.m_dwOptions1, kv::opt::COLOUR_TABLE_FORMULAS, 1);
     params.SetColourFolders(1);
-    EXPECT_EQ(m_formulas.GetRecColor(3, CICFormulas::fldFormula), CICFormulas::TableFormulaColour());
+    EXPECT_EQ(m_formulas.GetRecColor(3, CICFormulas::fldFormula), CICParamsVuredaruzaz::DEFAULT_TABLE_FORMULA_COLOUR);
+    params.m_crTableFormulaColour = 0x0000FF;   // read at each paint
+    EXPECT_EQ(m_formulas.GetRecColor(3, CICFormulas::fldFormula), 0x0000FFu);
     EXPECT_EQ(m_formulas.GetRecColor(1, CICFormulas::fldFormula), ICCOLOR_NONE);
     EXPECT_EQ(m_formulas.GetRecColor(3, CICFormulas::fldName), ICCOLOR_NONE);
 }

@@ -207,12 +207,17 @@ void CICPropPage::AddColour(QGridLayout* grid, int row, int swatchId, int button
                             uint32_t* colour, int column)
 {
     grid->addWidget(new QLabel(label, this), row, column);
+    AddSwatch(grid, row, swatchId, buttonId, colour, column + 1);
+}
+
+void CICPropPage::AddSwatch(QGridLayout* grid, int row, int swatchId, int buttonId, uint32_t* colour, int column)
+{
     auto* swatch = new QLabel(this);
     swatch->setMinimumWidth(40);
     swatch->setAutoFillBackground(true);
     Register(swatchId, swatch);
-    grid->addWidget(swatch, row, column + 1);
-    QAbstractButton* button = AddButton(grid, row, buttonId, QStringLiteral("..."), column + 2);
+    grid->addWidget(swatch, row, column);
+    QAbstractButton* button = AddButton(grid, row, buttonId, QStringLiteral("..."), column + 1);
     connect(button, &QAbstractButton::clicked, this, [this, swatchId, colour] {
         uint32_t chosen = *colour;
         if (!kv::CurrentSettingsPickers().colour(chosen))

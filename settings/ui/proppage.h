@@ -110,6 +110,8 @@ protected:
     // (written at once when the page edits the settings directly).
     void AddColour(QGridLayout* grid, int row, int swatchId, int buttonId, const QString& label, uint32_t* colour,
                    int column = 0);
+    // The same without a label of its own, beside what names the colour.
+    void AddSwatch(QGridLayout* grid, int row, int swatchId, int buttonId, uint32_t* colour, int column);
     void PaintSwatch(int swatchId, uint32_t colour);
     // Reads a number of a field; on a malformed or out-of-range value
     // tells the user and gives false.

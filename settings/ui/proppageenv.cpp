@@ -145,7 +145,7 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
         {1407, "Сохранять тип сортировки после закрытия окна", &p.m_dwOptions1, opt::KEEP_SORT_AFTER_CLOSE, false},
         {IDC_SINGLE_WINDOW, "Единое окно", &p.m_dwOptions1, opt::SINGLE_WINDOW, false},
         {1077, "Мастер сразу запускается циклично", &p.m_dwOptions1, opt::MASTER_STARTS_CYCLED, false},
-        {1432, "Выделять цветом табличные формулы", &p.m_dwOptions1, opt::COLOUR_TABLE_FORMULAS, false},
+        {IDC_TABLE_FORMULAS, "Выделять цветом табличные формулы", &p.m_dwOptions1, opt::COLOUR_TABLE_FORMULAS, false},
         {1438, "Задавать тип угла таблично", &p.m_dwOptions1, opt::TABLE_ANGLE_TYPE, false},
         {1113, "Табличное редактирование операторов", &p.m_dwOptions1, opt::TABLE_OPERATOR_EDITING, false},
         {1125, "Табличное редактирование операндов", &p.m_dwOptions2, opt::TABLE_OPERAND_EDITING, false},
@@ -159,8 +159,12 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
         {1447, "Задавать имя новой точки или линии отдельным окном", &p.m_dwOptions2, opt::NEW_OBJECT_NAME_IN_WINDOW, false},
         {1448, "При измерении расстояния линию указывать первой", &p.m_dwOptions2, opt::MEASURE_LINE_FIRST, false},
     };
-    for (const auto& bit : bits)
+    for (const auto& bit : bits) {
+        // The table formulas' colour beside its switch.
+        if (bit.id == IDC_TABLE_FORMULAS)
+            AddSwatch(grid, row, IDC_TABLE_FORMULA_COLOUR, IDC_TABLE_FORMULA_COLOUR_BUTTON, &p.m_crTableFormulaColour, 2);
         AddBit(grid, row++, bit.id, QString::fromUtf8(bit.label), bit.word, bit.mask, bit.marks);
+    }
     for (int id : std::initializer_list<int>{int(IDC_FORMULA_FOLDERS), int(IDC_SINGLE_WINDOW)})
         connect(ItemAs<QAbstractButton>(id), &QAbstractButton::clicked, this, [this] {
             SetModified();
@@ -231,6 +235,7 @@ void CICPropPageMode::OnInitDialog()
     PaintSwatch(IDC_SHOW_COLOUR, m_params.m_crShowColour);
     PaintSwatch(IDC_SHOW_TEXT, m_params.m_crShowTextColour);
     PaintSwatch(IDC_IMPORT, m_params.m_crModelImportColour);
+    PaintSwatch(IDC_TABLE_FORMULA_COLOUR, m_params.m_crTableFormulaColour);
     SetReadOnly(IDC_AUTOSAVE_PERIOD, m_params.m_bAutosaveEnabled == 0);
     // The one setting that allows the program's exports: the old-format
     // model and AAMA DXF.

@@ -380,6 +380,10 @@ void CICDraftView::StartTabletFragment()
     // The sheet's window takes the whole work area at the same scale: the
     // frame is the tablet's area at this scale.
     SetPendingFit(0);
+    // The keys come here before the bars go: the input line hidden with the
+    // keys in it would hand them to the next window, and taking them back
+    // from there ends the frame as soon as it starts.
+    setFocus();
     for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget())
         if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
             frame->showMaximized();

@@ -84,7 +84,7 @@ bool RunToCursor(CVuredaruzazApp& app, int id)
     if (doc == nullptr)
         return false;
     // The operator list's frame comes up and runs to its cursor.
-    CChildFrame* frame = app.ShowFrame(doc, app.Params().GetSingleWindow() ? CChildFrame::Split : CChildFrame::OperatorList);
+    CChildFrame* frame = app.ShowFrame(doc, app.Params().GetSingleWindowInEffect() ? CChildFrame::Split : CChildFrame::OperatorList);
     if (frame == nullptr || frame->OperatorView() == nullptr)
         return false;
     frame->OperatorView()->setFocus();

@@ -35,7 +35,6 @@ public:
         CICDlgUnits dialog(units, m_app.MainFrame());
         return dialog.exec() == QDialog::Accepted;
     }
-    void AddToRecentFiles(const QString& path) override { m_app.AddToRecentFileList(path); }
 
 private:
     QString Ask(bool open, const QString& title, const QString& where, const QStringList& filters)

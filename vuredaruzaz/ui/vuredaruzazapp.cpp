@@ -205,6 +205,7 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     m_params.LoadModuleSettings();
     if (m_params.LoadConfig() == CICConfigResult::Refused)
         return CICParamsCommon::EXIT_BAD_CONFIG;
+    m_params.FixStartOptions();
     m_params.LoadUsersFile();
     // The databases learn where they are; nothing is attached yet.
     m_params.SetUpDatabaseConnections();
@@ -388,6 +389,10 @@ void CVuredaruzazApp::ApplyDocumentSettings()
         CVuredaruzazApp* app = Instance();
         return QFileDialog::getOpenFileName(app != nullptr ? app->m_pFrame.get() : nullptr);
     };
+    s.addToRecentFiles = [](const QString& path) {
+        if (CVuredaruzazApp* app = Instance())
+            app->AddToRecentFileList(path);
+    };
     // A new algorithm takes the units and piece options of the settings.
     s.newUnitIndex = m_params.m_nInputUnits;
     s.newFlags = CVuredaruzazDoc::MakeFlags(m_params.m_nNewAlgorithmGrainDirection,
@@ -443,8 +448,6 @@ void CVuredaruzazApp::RecoverAutosaved()
         QString path;
         kv::RegStore::ReadString(kv::RegHive::CurrentUser, key, QString::number(number), path);
         doc->RestoreFromAutosave(number, path);
-        if (!path.isEmpty())
-            AddToRecentFileList(path);
         if (CICDocViews* views = ViewsOf(doc))
             views->RefreshAll();
     }
@@ -715,7 +718,7 @@ CVuredaruzazDoc* CVuredaruzazApp::AddDocument(std::unique_ptr<CVuredaruzazDoc> d
     entry->views = std::make_unique<CICDocViews>(entry->doc.get());
     CVuredaruzazDoc* doc = entry->doc.get();
     m_docs.push_back(std::move(entry));
-    if (m_params.GetSingleWindow()) {
+    if (m_params.GetSingleWindowInEffect()) {
         ShowFrame(doc, CChildFrame::Split);
     } else {
         ShowFrame(doc, CChildFrame::OperatorList);
@@ -781,12 +784,12 @@ CChildFrame* CVuredaruzazApp::ShowFrame(CVuredaruzazDoc* doc, int kind)
 
 CChildFrame* CVuredaruzazApp::ShowDraftWindow(CVuredaruzazDoc* doc)
 {
-    return ShowFrame(doc, m_params.GetSingleWindow() ? CChildFrame::Split : CChildFrame::Tabs);
+    return ShowFrame(doc, m_params.GetSingleWindowInEffect() ? CChildFrame::Split : CChildFrame::Tabs);
 }
 
 void CVuredaruzazApp::ArrangeWindows()
 {
-    if (!m_pFrame || m_params.GetSingleWindow())
+    if (!m_pFrame || m_params.GetSingleWindowInEffect())
         return;
     QMdiArea* mdi = m_pFrame->MdiArea();
     const QList<CVuredaruzazDoc*> docs = Documents();
@@ -890,7 +893,7 @@ CVuredaruzazDoc* CVuredaruzazApp::OpenDocument(const QString& path)
 {
     // An algorithm open already comes to the front, not a second copy.
     if (CVuredaruzazDoc* open = FindOpenDocument(path)) {
-        ShowFrame(open, m_params.GetSingleWindow() ? CChildFrame::Split : CChildFrame::OperatorList);
+        ShowFrame(open, m_params.GetSingleWindowInEffect() ? CChildFrame::Split : CChildFrame::OperatorList);
         return open;
     }
     // A fresh document: a refused file leaves every open one as it was.
@@ -1020,10 +1023,7 @@ bool CVuredaruzazApp::SaveModified(CVuredaruzazDoc* doc)
     if (!path.isEmpty())
         return doc->DoSave(QString());
     const QString chosen = m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath), QString());
-    if (chosen.isEmpty() || !doc->SaveAs(chosen))
-        return false;
-    AddToRecentFileList(chosen);
-    return true;
+    return !chosen.isEmpty() && doc->SaveAs(chosen);
 }
 
 void CVuredaruzazApp::BuildModel(CVuredaruzazDoc& doc, bool show)
@@ -1083,8 +1083,6 @@ bool CVuredaruzazApp::SaveActiveAs(const QString& path, int version)
         return false;
     doc->m_nCurrentVersion = int16_t(version);
     const bool saved = doc->SaveAs(path);
-    if (saved)
-        AddToRecentFileList(path);
     if (CICDocViews* views = ViewsOf(doc))
         views->RefreshAll();
     return saved;
@@ -1195,8 +1193,8 @@ bool CVuredaruzazApp::RouteCommand(int id)
                 const QString chosen =
                     m_savePathAsk ? m_savePathAsk(QDir::fromNativeSeparators(m_params.m_strAlgorithmPath), title)
                                   : QString();
-                if (!chosen.isEmpty() && doc->SaveAs(chosen))
-                    AddToRecentFileList(chosen);
+                if (!chosen.isEmpty())
+                    doc->SaveAs(chosen);
             });
         });
         AfterMasterStep();
@@ -1374,7 +1372,7 @@ bool CVuredaruzazApp::OnWindowCommand(int id)
         if (id == ID_DRAFT_WINDOW)
             ShowDraftWindow(doc);
         else
-            ShowFrame(doc, m_params.GetSingleWindow() ? CChildFrame::Split : CChildFrame::OperatorList);
+            ShowFrame(doc, m_params.GetSingleWindowInEffect() ? CChildFrame::Split : CChildFrame::OperatorList);
         return true;
     case ID_CREATE_MODEL:
         if (doc == nullptr) {
@@ -1484,7 +1482,7 @@ void CVuredaruzazApp::ShowFormulaWindow(CVuredaruzazDoc& doc, int id)
                                                          : CICFormulas::showBoth);
     // In one window the formulas and the size signs are edited in a modal
     // table, then computed again.
-    if (id != ID_ALL_FORMULAS_WINDOW && m_params.GetSingleWindow()) {
+    if (id != ID_ALL_FORMULAS_WINDOW && m_params.GetSingleWindowInEffect()) {
         CICDlgGrid table(m_pFrame.get());
         table.SetCaption(IDS_FORMULAS);
         table.SetDataSet(&formulas);

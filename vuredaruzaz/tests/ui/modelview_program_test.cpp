@@ -12,6 +12,7 @@
 #include "draft/detalmodel.h"
 #include "draft/draft.h"
 #include "output/flow.h"
+#include "output/ui/dlgdevice.h"
 #include "output/ui/dlgprint.h"
 #include "geometry/drawparams.h"
 #include "geometry/drawparamparts.h"
@@ -1398,12 +1399,60 @@ TEST_F(ModelProgramTest, ShowingAnOutdatedModelAsksAndClosesTheFormulas)
     EXPECT_TRUE(sizesAsked);
 }
 
+// A model built and shown, the algorithm changed since: Отмена at the save
+// question asked by another recent file, the same recent file, "Открыть
+// другой" and "Выход" leaves everything as it was, also when the autosave
+// copy is written meanwhile (while "Устройства вывода" is open): the model
+// window stays, and "Показать модель" comes back to it.
+TEST_F(ModelProgramTest, CancelledSaveQuestionAndAutosaveKeepTheModel)
+{
+    CChildFrame* model = ShowQuickModel(1);   // sizes 84 and 88
+    ASSERT_NE(model, nullptr);
+    const int trios = m_doc->m_model.GetTrioCount();
+    ASSERT_GT(trios, 1);
+    const QString sample = m_doc->GetPathName();
+    const QString other = AlgPath(QStringLiteral("Другой.cnstr"));
+    QFile::remove(other);
+    ASSERT_TRUE(QFile::copy(sample, other));
+    m_app->AddToRecentFileList(other);
+    m_app->AddToRecentFileList(sample);
+    m_doc->SetDescription(QStringLiteral("Юбка прямая, изменена"));
+    m_app->StartAutosaveTimer(1);
+    const QString asked = kv::FormatStr(61458, QFileInfo(sample).fileName());
+    for (const QString& entry : {QStringLiteral("2 ") + other, QStringLiteral("1 ") + sample,
+                                 QStringLiteral("Открыть другой..."), QStringLiteral("Выход")}) {
+        SCOPED_TRACE(entry.toStdString());
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {kv::AnsCancel};
+        ChooseInMenu(QStringLiteral("Файл"), entry);
+        EXPECT_EQ(Shown(), QStringList{asked});
+        ASSERT_EQ(m_app->Documents(), QList<CVuredaruzazDoc*>{m_doc});
+        QFile::remove(m_doc->AutosavePath());
+        // The copy is written while the device list is open.
+        m_steps->Answer<CICDlgDeviceKit>([this](CICDlgDeviceKit* dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(m_doc->AutosavePath()); }, 5000));
+            dialog->accept();
+        });
+        ChooseInMenu(QStringLiteral("Файл"), QStringLiteral("Устройства вывода"));
+        EXPECT_EQ(m_app->FindFrame(m_doc, CChildFrame::Model), model);
+        EXPECT_EQ(m_doc->m_model.GetTrioCount(), trios);
+        EXPECT_TRUE(m_doc->IsModified());
+    }
+    m_app->StartAutosaveTimer(0);
+    // No grading parameters: the model window comes to the front.
+    ChooseInMenu(QStringLiteral("Окно"), QStringLiteral("Окно операторов"));
+    ChooseInMenu(QStringLiteral("Модель"), QStringLiteral("Показать модель"));
+    EXPECT_EQ(m_app->GetActiveFrame(), model);
+    QFile::remove(other);
+}
+
 // With "Единое окно" the formula and size-sign commands edit the table in
 // the modal grid "Формулы" without "Отмена", formulas or size signs only;
 // a formula typed there is computed once the grid closes.
 TEST_F(ModelProgramTest, SingleWindowEditsTheFormulasInAModalGrid)
 {
     m_params->SetSingleWindow(1);
+    m_params->FixStartOptions();   // as a start with the option on
     CICFormulas& formulas = m_doc->m_formulas;
     struct Seen
     {

@@ -10,8 +10,10 @@
 #include "draft/draft.h"
 
 #include "model/measurereport.h"
+#include "model/tablevar.h"
 #include "model/ui/formulaview.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/regstore.h"
 #include "platform/speech.h"
 #include "settings/defaultoperands.h"
@@ -53,6 +55,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -942,6 +945,138 @@ TEST_F(SettingsSheetTest, PossibleValuesAddedInTheSheetAreOfferedAtOnce)
     EXPECT_EQ(offered, QStringList{QStringLiteral("Aq начало")});
     EXPECT_EQ(m_app->GetInputText(), QStringLiteral("Aq"));
     QTest::keyClick(input, Qt::Key_Escape);
+}
+
+// "Единое окно" and "Показывать папки в окне формул" ticked say that the
+// change needs a restart (16929), and until then nothing changes: the
+// draft, operator and formula window commands, run to cursor and opening
+// the algorithm again keep its separate windows; a new algorithm gets
+// them too, arranged beside, and its formulas show no folders.
+TEST_F(SettingsSheetTest, RestartOptionsChangeNothingBeforeTheRestart)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+    const QString path = AlgPath(QStringLiteral("Окна.cnstr"));
+    ASSERT_TRUE(m_doc->SaveAs(path));
+    ASSERT_EQ(m_params->GetSingleWindow(), 0);
+    ASSERT_EQ(m_params->GetShowFormulaFolders(), 0);
+    kv::CurrentRecordingService()->Clear();
+    RunSheet([&](Sheet* sheet) {
+        CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
+        ClickItem(page, CICPropPageMode::IDC_SINGLE_WINDOW);
+        ClickItem(page, CICPropPageMode::IDC_FORMULA_FOLDERS);
+        ClickButton(sheet, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(Shown(), QStringList(2, kv::LoadStr(16929)));
+    ASSERT_EQ(m_params->GetSingleWindow(), 1);
+    ASSERT_EQ(m_params->GetShowFormulaFolders(), 1);
+
+    const auto kinds = [this](CVuredaruzazDoc* doc) {
+        QList<int> kinds;
+        for (CChildFrame* frame : m_app->ViewsOf(doc)->Frames())
+            if (!frame->IsClosing())
+                kinds << frame->GetKind();
+        std::sort(kinds.begin(), kinds.end());
+        return kinds;
+    };
+    const QList<int> separate = {CChildFrame::OperatorList, CChildFrame::Tabs};
+    ASSERT_EQ(kinds(m_doc), separate);
+    // A modal grid in place of the formula window would be the new value.
+    QStringList modal;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&modal] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            modal << dialog->metaObject()->className();
+            dialog->reject();
+        }
+    });
+    watch.start(20);
+    m_app->SetFileAsk([path](bool, const QString&, const QString&, const QStringList&,
+                             CVuredaruzazApp::FileChoice* choice) {
+        choice->path = path;
+        return true;
+    });
+    const auto open = m_app->Documents().size();
+    for (const int id : {32776, 32775, 32804, 57601}) {   // draft, operators, run to cursor, Открыть
+        SCOPED_TRACE(id);
+        m_app->MainFrame()->MenuCommand(id)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(m_app->Documents().size(), open);
+        EXPECT_EQ(kinds(m_doc), separate);
+    }
+    m_app->MainFrame()->MenuCommand(32791)->trigger();   // Окно формул
+    EXPECT_EQ(modal, QStringList());
+    EXPECT_EQ(kinds(m_doc), (QList<int>{CChildFrame::OperatorList, CChildFrame::Tabs, CChildFrame::Formulas}));
+
+    CVuredaruzazDoc* next = m_app->NewDocument();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(kinds(next), separate);
+    CChildFrame* list = m_app->FindFrame(next, CChildFrame::OperatorList);
+    CChildFrame* tabs = m_app->FindFrame(next, CChildFrame::Tabs);
+    ASSERT_NE(list, tabs);
+    EXPECT_EQ(list->y(), tabs->y());   // side by side
+    EXPECT_EQ(next->m_formulas.GetShowFolders(), 0);
+    EXPECT_EQ(modal, QStringList());
+}
+
+// "Выделять цветом табличные формулы" paints the table formulas of the open
+// formula window in the colour chosen beside it on the environment page: at
+// the sheet's OK, a second colour too, without a restart; Cancel takes a
+// chosen colour back, and the colour is kept for the next start.
+TEST_F(SettingsSheetTest, TableFormulaColourIsChosenBesideItsSwitch)
+{
+    CICFormulas& formulas = m_doc->m_formulas;
+    const int row = formulas.AppendFormula(QStringLiteral("Таблица"), QStringLiteral("Тб"), QString());
+    auto* table = new CICTableVar;
+    table->SetParam1Name(QStringLiteral("Пб"));
+    table->SetDimensions(1, 1);
+    table->SetRowHeader(0, QStringLiteral("1"));
+    table->SetCell(0, 0, QStringLiteral("2"));
+    formulas.GotoRecord(row);
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
+    formulas.Post();
+    ASSERT_EQ(kv::opt::TestBit(m_params->m_dwOptions1, kv::opt::COLOUR_TABLE_FORMULAS), 0);
+    m_app->MainFrame()->MenuCommand(32791)->trigger();   // Окно → Окно формул
+    CICFormulaView* view = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+        if (frame->FormulaView() != nullptr)
+            view = frame->FormulaView();
+    ASSERT_NE(view, nullptr);
+    QWidget* cells = view->GetGrid()->viewport();
+    const uint32_t before = m_params->m_crTableFormulaColour;
+    struct Step
+    {
+        QColor chosen;
+        QDialogButtonBox::StandardButton end;
+        uint32_t shown;
+    };
+    const Step steps[] = {{QColor(0xFF, 0, 0), QDialogButtonBox::Ok, 0x0000FF},
+                          {QColor(0, 0, 0xFF), QDialogButtonBox::Ok, 0xFF0000},
+                          {QColor(0, 0xFF, 0), QDialogButtonBox::Cancel, 0xFF0000}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.shown);
+        const bool first = &step == &steps[0];
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
+            if (first) {
+                ASSERT_TRUE(page->Item(CICPropPageMode::IDC_TABLE_FORMULA_COLOUR)->isVisible());
+                ClickItem(page, CICPropPageMode::IDC_TABLE_FORMULAS);
+            }
+            bool asked = false;
+            AnswerNextDialog<QColorDialog>(&asked, [&step](QColorDialog* dialog) {
+                dialog->setCurrentColor(step.chosen);
+                dialog->accept();
+            });
+            ClickItem(page, CICPropPageMode::IDC_TABLE_FORMULA_COLOUR_BUTTON);
+            EXPECT_TRUE(asked);
+            ClickButton(sheet, step.end);
+        });
+        EXPECT_EQ(m_params->m_crTableFormulaColour, step.shown);
+        QApplication::processEvents();
+        EXPECT_GT(PixelsOfColour(cells, step.shown), 0);
+        EXPECT_EQ(PixelsOfColour(cells, before), 0);
+    }
+    EXPECT_EQ(kv::GetProfileInt(QStringLiteral("Colors"), QStringLiteral("TableFormulaColour"), 0), 0xFF0000);
 }
 
 } // namespace

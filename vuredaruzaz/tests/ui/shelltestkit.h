@@ -51,6 +51,7 @@
 #include <QKeyEvent>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSet>
 #include <QTest>
@@ -439,15 +440,17 @@ public:
                                    dialog->reject();
                            }});
     }
-    // The next popup menu: a click on its entry (the text without "&");
-    // enabled tells whether the entry was enabled.
+    // The next popup menu: a click on its entry (the text without "&", with
+    // or without the key it shows); enabled tells whether the entry was
+    // enabled.
     void Menu(const QString& entry, bool* enabled = nullptr)
     {
         m_steps.push_back({[](QWidget* open) { return qobject_cast<QMenu*>(open) != nullptr; },
                            [entry, enabled](QWidget* open) {
                                auto* menu = qobject_cast<QMenu*>(open);
                                for (QAction* action : menu->actions())
-                                   if (action->text().remove(QLatin1Char('&')) == entry) {
+                                   if (const QString text = action->text().remove(QLatin1Char('&'));
+                                       text == entry || text.section(QLatin1Char('\t'), 0, 0) == entry) {
                                        if (enabled != nullptr)
                                            *enabled = action->isEnabled();
                                        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
@@ -577,6 +580,26 @@ protected:
         m_steps.reset();
         m_dialogs.reset();
         ShellTest::TearDown();
+    }
+    // A menu of the menu bar opened with the mouse, for the step the test
+    // gave it; returns once it has closed and what it opened was answered.
+    void OpenMenu(const QString& menu)
+    {
+        QMenuBar* bar = m_app->MainFrame()->menuBar();
+        QAction* top = nullptr;
+        for (QAction* action : bar->actions())
+            if (action->text().remove(QLatin1Char('&')) == menu)
+                top = action;
+        ASSERT_NE(top, nullptr) << menu.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        QApplication::processEvents();
+    }
+    // The entry of a menu of the menu bar chosen with the mouse.
+    void ChooseInMenu(const QString& menu, const QString& entry)
+    {
+        m_steps->Menu(entry);
+        OpenMenu(menu);
     }
     // Окно → Окно формул: the formula window, null when none opened.
     CICFormulaView* OpenFormulaWindow()

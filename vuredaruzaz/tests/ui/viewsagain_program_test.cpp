@@ -118,7 +118,8 @@ TEST_F(ViewsAgainTest, OpenDialogsPreviewComesBackWhenSwitchedOnAgain)
 // "Ввод с планшета" over the sheets: the sheet's window fills the work
 // area at the same scale and the bars go; Esc brings the bars back while the
 // frame stays; a click on a fragment starts the tablet input, whose Esc
-// ends it. The same again from a window of its normal size.
+// ends it. The same again from a window of its normal size, and twice more
+// from the window left maximised: the bars go each time.
 TEST_F(ViewsAgainTest, TabletFrameFillsTheWorkAreaEachTime)
 {
     CICDraftView* draft = DraftViewOf(m_doc);
@@ -128,33 +129,45 @@ TEST_F(ViewsAgainTest, TabletFrameFillsTheWorkAreaEachTime)
         if (f->GetKind() == CChildFrame::Tabs)
             frame = f;
     ASSERT_NE(frame, nullptr);
-    QMenuBar* menu = m_app->MainFrame()->menuBar();
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_FALSE(frame->isMaximized()) << round;
+    CMainFrame* main = m_app->MainFrame();
+    QMenuBar* menu = main->menuBar();
+    const QList<QWidget*> bars = {main->ToolBar(CMainFrame::IDR_MAINFRAME), main->ToolBar(CMainFrame::IDR_MASTERS),
+                                  main->OutputBar(), main->statusBar()};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(frame->isMaximized(), round >= 2);
         const QPoint centre(draft->ClientWidth() / 2, draft->ClientHeight() / 2);
-        QTest::mouseClick(draft, Qt::LeftButton, Qt::NoModifier, centre);
+        // Later the menu is opened with the keys where the tablet input
+        // left them, on the input line.
+        if (round == 0)
+            QTest::mouseClick(draft, Qt::LeftButton, Qt::NoModifier, centre);
         ASSERT_EQ(m_app->GetActiveFrame(), frame);
         const double scale = draft->GetScale();
-        m_app->MainFrame()->MenuCommand(33021)->trigger();
-        QApplication::processEvents();
-        EXPECT_TRUE(frame->isMaximized()) << round;
-        EXPECT_FALSE(menu->isVisible()) << round;
-        EXPECT_DOUBLE_EQ(draft->GetScale(), scale) << round;
+        ChooseInMenu(QStringLiteral("Масштаб"), QStringLiteral("Ввод с планшета"));
+        EXPECT_TRUE(frame->isMaximized());
+        EXPECT_EQ(QApplication::focusWidget(), draft);
+        EXPECT_FALSE(menu->isVisible());
+        for (QWidget* bar : bars)
+            EXPECT_FALSE(bar->isVisible()) << bar->metaObject()->className();
+        EXPECT_DOUBLE_EQ(draft->GetScale(), scale);
         ASSERT_NE(draft->GetViewAction(), nullptr);
         // Esc: the bars again, the frame still there.
         QTest::keyClick(draft, Qt::Key_Escape);
-        EXPECT_TRUE(menu->isVisible()) << round;
+        EXPECT_TRUE(menu->isVisible());
         ASSERT_NE(draft->GetViewAction(), nullptr);
         QTest::mouseMove(draft, centre);
         QTest::mouseClick(draft, Qt::LeftButton, Qt::NoModifier, centre);
-        EXPECT_EQ(draft->GetViewAction(), nullptr) << round;
-        EXPECT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr) << round;
-        EXPECT_EQ(draft->m_bTabletMode, 1) << round;
+        EXPECT_EQ(draft->GetViewAction(), nullptr);
+        EXPECT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_EQ(draft->m_bTabletMode, 1);
         QTest::keyClick(draft, Qt::Key_Escape);
-        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr) << round;
-        EXPECT_EQ(draft->m_bTabletMode, 0) << round;
-        EXPECT_TRUE(menu->isVisible()) << round;
-        frame->showNormal();
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_EQ(draft->m_bTabletMode, 0);
+        EXPECT_TRUE(menu->isVisible());
+        for (QWidget* bar : bars)
+            EXPECT_TRUE(bar->isVisible()) << bar->metaObject()->className();
+        if (round == 0)
+            frame->showNormal();
     }
 }
 
