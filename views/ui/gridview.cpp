@@ -1,6 +1,6 @@
 #include "views/ui/gridview.h"
 
-#include "views/ui/keyboardkeys.h"
+#include "platform/ui/keyboardkeys.h"
 
 #include "geometry/environment.h"
 #include "platform/messages.h"
