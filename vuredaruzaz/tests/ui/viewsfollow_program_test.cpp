@@ -122,6 +122,17 @@ TEST_F(ListAndTabsTest, ShiftClickOnASheetTabShowsItsRowInTheList)
     EXPECT_EQ(Alg().GetCurRecord(), kSecondSheet);
     EXPECT_TRUE(RowInSight(kSecondSheet));
 
+    // On the tab already selected too, again after the list moved away.
+    for (int round = 0; round < 2; ++round) {
+        Alg().GotoRecord(last);
+        Alg().ShowActiveRecord();
+        ASSERT_FALSE(RowInSight(kSecondSheet));
+        ShiftClickTab(1);
+        EXPECT_EQ(m_tabs->GetSelectedTab(), 1);
+        EXPECT_EQ(Alg().GetCurRecord(), kSecondSheet) << round;
+        EXPECT_TRUE(RowInSight(kSecondSheet)) << round;
+    }
+
     // Identification with Shift shows the row that built the object.
     QTest::mouseClick(Tabs(), Qt::LeftButton, Qt::NoModifier, Tabs()->tabRect(0).center());
     Alg().GotoRecord(last);
