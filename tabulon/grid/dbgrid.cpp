@@ -381,6 +381,16 @@ void CICDbGrid::OnEndEdit(int row, int col)
     }
     if (GetModified(row, col)) {
         const QString text = GetItemText(row, col);
+        // The text goes into the record of the row it was typed in, also
+        // when another record became current meanwhile.
+        const int record = RecordOfRow(row);
+        if (record >= 0 && record != m_pDataSet->GetCurRecord()) {
+            PostPending();
+            m_pDataSet->GotoRecord(record);
+        }
+        const eDSState now = m_pDataSet->GetState();
+        if (now != dsEdit && now != dsInsert)
+            m_pDataSet->Edit();
         CICField* field = FieldOfColumn(col);
         if (field->HaveMaster())
             field->SetByMasterValue(text);

@@ -802,6 +802,15 @@ bool CICGridView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
         id = ID_ROW_UP;
     if (id == 0)
         return false;
+    // A key the cell editor had no use for: a command that can act ends
+    // the edit first, so that the typed text stays in its own row; one that
+    // cannot leaves the typing going on. The clipboard acts on the typing.
+    if (m_pGrid->GetInPlaceControl() != nullptr) {
+        if (!IsCommandEnabled(id))
+            return true;
+        if (id != ID_EDIT_GRID_COPY && id != ID_EDIT_GRID_CUT && id != ID_EDIT_GRID_PASTE)
+            m_pGrid->EndInPlaceEdit();
+    }
     // A disabled command is not routed, also not from a key.
     OnCommand(id);
     return true;

@@ -22,7 +22,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <utility>
 #include <vector>
 
 // ------------------------------------------------------------ grid dialog
@@ -97,9 +96,7 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
     // Qt takes a shortcut's key before any keyPressEvent: every key of the
     // table reaches the dialog as its command, and the variants act on the
     // command, never on the key.
-    std::vector<QKeySequence> keys;
     for (const Accel& accel : AcceleratorTable()) {
-        keys.push_back(accel.key);
         auto* shortcut = new QShortcut(accel.key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const unsigned id = accel.id;
@@ -116,8 +113,6 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
         });
     }
     m_commands.m_onBlockChanged = [this] { RecolourBlock(); };
-    // The table's keys are the table's in a cell being edited too.
-    new CGridEditorKeys(m_grid, std::move(keys));
     // Without m_bCloseOnEnter the grid takes Enter as its character.
     new CGridDialogKeys(this, m_grid, [this] {
         if (!m_bCloseOnEnter)

@@ -906,10 +906,11 @@ TEST_F(OperatorListProgramTest, ClosingTheDraftObjectListReturnsToTheCurrentShee
     EXPECT_EQ(view->GetSelectedTab(), 1);
 }
 
-// In the operand table's cell editor Ctrl+A, Ctrl+I and Ctrl+Y are the
-// table's row keys, which the operands of a row refuse: the text typed so
-// far stays and the typing goes on. A key of the table that acts on the rows ends the edit
-// first, so that the typed text stays in its own row.
+// In the operand table's cell editor Ctrl+A selects the text typed and
+// Ctrl+Y is the editor's too; Ctrl+I is the table's row key, which the
+// operands of a row refuse: the text typed so far stays and the typing
+// goes on. A key of the table that acts on the rows ends the edit first,
+// so that the typed text stays in its own row.
 TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
 {
     const struct
@@ -918,7 +919,7 @@ TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
         Qt::KeyboardModifiers modifiers;
         QStringList rows;
     } keys[] = {
-        {Qt::Key_A, Qt::ControlModifier, {"Л", "987", "2000"}}, {Qt::Key_I, Qt::ControlModifier, {"Л", "987", "2000"}},
+        {Qt::Key_A, Qt::ControlModifier, {"Л", "7", "2000"}},   {Qt::Key_I, Qt::ControlModifier, {"Л", "987", "2000"}},
         {Qt::Key_Y, Qt::ControlModifier, {"Л", "987", "2000"}}, {Qt::Key_R, Qt::AltModifier, {"Л", "98", "2000"}},
         {Qt::Key_S, Qt::AltModifier, {"Л", "98", "2000"}},      {Qt::Key_F6, Qt::NoModifier, {"Л", "98", "2000"}},
         {Qt::Key_F8, Qt::NoModifier, {"Л", "98", "2000"}},      {Qt::Key_W, Qt::ControlModifier, {"Л", "98", "2000"}},
@@ -933,8 +934,9 @@ TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
             ASSERT_NE(editor, nullptr);
             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_8, QStringLiteral("8"), Qt::NoModifier);
             QTest::keyClick(editor, press.key, press.modifiers);
-            // The row commands the operands refuse leave the typing going on.
-            if (press.rows.value(1) == QStringLiteral("987")) {
+            // The editor's own keys and the row commands the operands refuse
+            // leave the typing going on.
+            if (press.rows.value(1).endsWith(QStringLiteral("7"))) {
                 ASSERT_EQ(grid->GetInPlaceControl(), editor);
                 QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_7, QStringLiteral("7"), Qt::NoModifier);
                 QTest::keyClick(editor, Qt::Key_Return);

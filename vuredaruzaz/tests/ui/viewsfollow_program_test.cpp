@@ -7,12 +7,14 @@
 #include "draft/draft.h"
 #include "settings/optionflags.h"
 #include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 #include "views/ui/viewaction.h"
 #include "views/ui/viewsettings.h"
 #include "views/ui/tabview.h"
 
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTest>
@@ -96,6 +98,23 @@ protected:
                           Grid()->viewport()->mapTo(top, cell.center()));
     }
     QString RowPane() const { return m_app->MainFrame()->StatusPanes()->GetPaneText(2); }
+    int OperandColumn() const { return m_params->m_bShowLineNumbers ? 3 : 2; }
+    // A key as a keyboard gives it to the window that has the keyboard: the
+    // key and text of its layout, the key's X key code; the shortcut map
+    // sees it first.
+    static void Key(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode, const QString& text = QString())
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        if (qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text))
+            return;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, scanCode, 0, 0, text);
+        QApplication::sendEvent(target, &release);
+    }
+    // A digit of the digit row, the same on every layout.
+    static void Digit(int digit) { Key(Qt::Key_0 + digit, Qt::NoModifier, digit == 0 ? 19 : 9 + digit, QString::number(digit)); }
 
     CICTabView* m_tabs = nullptr;
     CVuredaruzazView* m_list = nullptr;
@@ -343,6 +362,81 @@ TEST_F(ListNotRunTest, NewWindowOfTheListKeepsTheFocusedRow)
     EXPECT_EQ(Alg().GetCurRecord(), 9);
     EXPECT_EQ(Grid()->GetFocusCell().row, 10);
     EXPECT_EQ(opened->OperatorView()->GetGrid()->GetFocusCell().row, 10);
+}
+
+// Clicks on the rows the run has passed and typing there change no row:
+// those rows are not edited, and the list stays where it was.
+TEST_F(ListAndTabsTest, TypingOnARowAlreadyRunChangesNoRow)
+{
+    QStringList operands;
+    for (int r = 0; r < Alg().GetNumRecords(); ++r)
+        operands << Alg().GetOperandAt(r);
+    for (int round = 0; round < 2; ++round) {
+        Alg().GotoRecord(3);
+        Alg().ShowActiveRecord();
+        ClickRow(3, OperandColumn());
+        for (int digit : {7, 8})
+            Digit(digit);
+        Key(Qt::Key_Return, Qt::NoModifier, 36, QStringLiteral("\r"));
+        EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr) << round;
+        EXPECT_TRUE(RowInSight(3)) << round;
+    }
+    QStringList now;
+    for (int r = 0; r < Alg().GetNumRecords(); ++r)
+        now << Alg().GetOperandAt(r);
+    EXPECT_EQ(now, operands);
+}
+
+// The keys of an operand being typed are the cell editor's, on a Latin
+// and on a Russian layout alike: Home and End move the caret, Ctrl+A
+// selects the text typed, Ctrl+Z takes the typing back, not a row of the
+// table. A table key the editor has no use for (Ctrl+I) ends the edit
+// first: the text stays in the row it was typed in, below the new row.
+TEST_F(ListNotRunTest, KeysOfAnOperandBeingTypedAreTheCellEditors)
+{
+    const struct
+    {
+        const char* name;
+        int a, z, i;
+    } layouts[] = {{"US", Qt::Key_A, Qt::Key_Z, Qt::Key_I}, {"RU", 0x0424, 0x042F, 0x0428}};   // Ф, Я, Ш
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const int count = Alg().GetNumRecords();
+        const QString before = Operand(4);
+        ClickRow(4, OperandColumn());
+        Digit(8);
+        auto* editor = qobject_cast<CInPlaceEdit*>(Grid()->GetInPlaceControl());
+        ASSERT_NE(editor, nullptr);
+        Key(Qt::Key_Home, Qt::NoModifier, 110);
+        Digit(1);
+        Key(Qt::Key_End, Qt::NoModifier, 115);
+        Digit(2);
+        EXPECT_EQ(editor->GetWindowText(), QStringLiteral("1") + before + QStringLiteral("82"));
+        Key(layout.a, Qt::ControlModifier, 38, QStringLiteral("\x01"));
+        Digit(3);
+        EXPECT_EQ(editor->GetWindowText(), QStringLiteral("3"));
+        Key(layout.z, Qt::ControlModifier, 52, QStringLiteral("\x1a"));
+        EXPECT_EQ(Grid()->GetInPlaceControl(), editor);
+        EXPECT_NE(editor->GetWindowText(), QStringLiteral("3"));
+        EXPECT_EQ(Operand(4), before);
+        Key(layout.a, Qt::ControlModifier, 38, QStringLiteral("\x01"));
+        Digit(5);
+        Key(Qt::Key_Return, Qt::NoModifier, 36, QStringLiteral("\r"));
+        EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr);
+        EXPECT_EQ(Alg().GetNumRecords(), count);
+        EXPECT_EQ(Operand(4), QStringLiteral("5"));
+        EXPECT_EQ(Alg().GetCurRecord(), 4);
+
+        Digit(6);
+        ASSERT_NE(Grid()->GetInPlaceControl(), nullptr);
+        Key(layout.i, Qt::ControlModifier, 31, QStringLiteral("\t"));
+        EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr);
+        ASSERT_EQ(Alg().GetNumRecords(), count + 1);
+        EXPECT_EQ(Operand(4), QString());
+        EXPECT_EQ(Operand(5), QStringLiteral("56"));
+        Alg().GotoRecord(4);
+        Alg().Delete();
+    }
 }
 
 } // namespace
