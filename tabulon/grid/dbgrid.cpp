@@ -531,6 +531,10 @@ void CICDbGrid::OnDataSetInsertRow(int position)
     InsertRowWithRedraw(QString(), position + 1);
     UpdateRecordInfo(m_pDataSet->GetRecordRealNumber(position));
     UpdateShowFields();
+    // A row that comes back (undo of a delete, redo of an insert) shows all
+    // its lines, as a changed row does.
+    if (AutoSizeRow(position + 1))
+        viewport()->update();
     // What is typed next goes into the new row: into a cell that takes it,
     // not into the row number.
     if (!IsCellEditable(position + 1, col))

@@ -374,6 +374,8 @@ void CICGridView::RefreshFolders(int record)
     m_pGrid->UpdateDataSetInfo();
     if (record >= 0 && record < set->GetNumRecords())
         set->GotoRecord(record);
+    // The rows hold other records now: each takes the height of its text.
+    FitGrid();
     RecolourRows();
 }
 
@@ -693,12 +695,16 @@ bool CICGridView::OnCommand(unsigned id)
         break;
     }
     case ID_EDIT_UNDO:
-        ClearBlock();
-        set->Undo();
-        break;
     case ID_EDIT_REDO:
         ClearBlock();
-        set->Redo();
+        if (id == ID_EDIT_UNDO)
+            set->Undo();
+        else
+            set->Redo();
+        // The filter holds the shown order: a move taken back or done again
+        // shows as the move did.
+        if (set->GetActiveFilter() != nullptr)
+            RefreshFolders(set->GetCurRecord());
         break;
     case ID_EDIT_GRID_COPY:
         if (IsBlockMarked())

@@ -226,4 +226,45 @@ TEST(DlgGridBaseTest, PastedBlockKeepsTheFocusOnItsFirstRow)
     }
 }
 
+// A pasted block is one command: Ctrl+Z takes all its rows back at once
+// and redo brings them all again, twice in a row.
+TEST(DlgGridBaseTest, PastedBlockIsTakenBackAsAWhole)
+{
+    Texts table({"r0", "r1", "r2", "r3"});
+    table.EnableRollback(0);
+    vuredaruzaz::CDlgGrid dialog;
+    dialog.SetDataSet(&table);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    CICDbGrid* grid = dialog.Grid();
+    grid->setFocus();
+    const auto key = [grid](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(grid, Qt::Key(k), modifiers);
+    };
+    const auto texts = [&table] {
+        QStringList all;
+        for (int r = 0; r < table.GetNumRecords(); ++r)
+            all << table.GetField(0)->GetAsString(table.GetRecordPtr(r));
+        return all;
+    };
+    QRect first;
+    ASSERT_TRUE(grid->GetCellRect(1, 1, &first));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    key(Qt::Key_F6);
+    key(Qt::Key_Down);
+    key(Qt::Key_F8);
+    key(Qt::Key_F11);
+    key(Qt::Key_Down);
+    key(Qt::Key_F12);
+    const QStringList pasted = texts();
+    ASSERT_EQ(pasted, (QStringList{"r0", "r1", "r0", "r1", "r2", "r3"}));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(texts(), (QStringList{"r0", "r1", "r2", "r3"}));
+        key(Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(texts(), pasted);
+    }
+}
+
 } // namespace

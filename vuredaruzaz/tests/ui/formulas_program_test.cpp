@@ -368,6 +368,35 @@ TEST_F(FormulasProgramTest, MovedFormulaShowsAtItsNewPlace)
     EXPECT_EQ(ShownDesignations(grid).value(1), QStringLiteral("Пт"));
 }
 
+// Ctrl+D twice on Пл, then Ctrl+Z twice: the rows show in their old order
+// at once, and redo shows the moves again, twice in a row.
+TEST_F(FormulasProgramTest, MovesTakenBackShowInTheirOldOrder)
+{
+    CICDbGrid* grid = FormulaGrid();
+    ASSERT_NE(grid, nullptr);
+    CICFormulas& formulas = m_doc->m_formulas;
+    const QStringList before = ShownDesignations(grid);
+    const int at = int(before.indexOf(QStringLiteral("Пл")));
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 2, before.size());
+    ClickCell(grid, at + grid->GetFixedRowCount(), 1);
+    Press(grid, Qt::Key_D, Qt::ControlModifier);
+    Press(grid, Qt::Key_D, Qt::ControlModifier);
+    const QStringList moved = ShownDesignations(grid);
+    ASSERT_EQ(moved.value(at + 2), QStringLiteral("Пл"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int step = 0; step < 2; ++step)
+            Press(grid, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(ShownDesignations(grid), before);
+        EXPECT_EQ(FilteredDesignations(formulas), before);
+        for (int step = 0; step < 2; ++step)
+            Press(grid, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(ShownDesignations(grid), moved);
+        EXPECT_EQ(FilteredDesignations(formulas), moved);
+    }
+}
+
 // Сервис → Типовые формулы: the set computes with a draft of its own, whose
 // standard variables its formulas know as the formula window's do (and, as
 // there, refuse: formulas come before the draft); its table formulas are

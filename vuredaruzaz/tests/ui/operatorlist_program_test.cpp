@@ -30,6 +30,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -537,6 +538,42 @@ TEST_F(OperatorListSampleTest, DxfRowAddsTheFileSizesToTheGradingTrios)
         const CICModelTrioDef trio(size, base.GetValue(1), base.GetValue(2));
         EXPECT_TRUE(std::any_of(set.GetTrios().begin(), set.GetTrios().end(), [&](const auto& t) { return t->IsTrio(trio); }))
             << size.toStdString();
+    }
+}
+
+// Ctrl+Y on the sample's two-line "Деталь" row, then Ctrl+Z: the row comes
+// back with both its lines; redo and undo once more, the same, twice.
+TEST_F(OperatorListSampleTest, RowBroughtBackByUndoShowsAllItsLines)
+{
+    int record = -1;
+    for (int r = 0; r < Alg().GetNumRecords() && record < 0; ++r)
+        if (Alg().GetOperandAt(r).startsWith(QStringLiteral("Спинка Тс тс1")))
+            record = r;
+    ASSERT_GT(record, 0);
+    const QString operand = Alg().GetOperandAt(record);
+    // A list narrow enough for the operand to take two lines.
+    QWidget* frame = m_list;
+    while (frame != nullptr && qobject_cast<QMdiSubWindow*>(frame) == nullptr)
+        frame = frame->parentWidget();
+    ASSERT_NE(frame, nullptr);
+    frame->resize(560, 600);
+    const int row = record + Grid()->GetFixedRowCount();
+    const int height = Grid()->GetRowHeight(row);
+    ASSERT_GT(height, Grid()->GetRowHeight(row - 1));
+    const int count = Alg().GetNumRecords();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ClickRow(record);
+        Press(Qt::Key_Y, Qt::ControlModifier);
+        ASSERT_EQ(Alg().GetNumRecords(), count - 1);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(Alg().GetNumRecords(), count);
+        EXPECT_EQ(Alg().GetOperandAt(record), operand);
+        EXPECT_EQ(Grid()->GetRowHeight(row), height);
+        Press(Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+        ASSERT_EQ(Alg().GetNumRecords(), count - 1);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Grid()->GetRowHeight(row), height);
     }
 }
 
