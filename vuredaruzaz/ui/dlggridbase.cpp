@@ -206,8 +206,12 @@ void CDlgGrid::Initialise()
 
     m_locateEdit->Bind(m_grid, m_pDataSet, m_pLocateField);
     m_locateEdit->ClearLastText();
-    if (m_pDataSet != nullptr)
-        m_pDataSet->First();
+    if (m_pDataSet != nullptr) {
+        if (OpenRecordShown())
+            m_pDataSet->GotoRecord(m_nOpenRecord);
+        else
+            m_pDataSet->First();
+    }
     OnInitDone();
 }
 
@@ -227,6 +231,15 @@ void CDlgGrid::showEvent(QShowEvent* event)
     m_grid->ExpandFloatColumnsToFit();
     if (m_bAutoSizeRowsShown)
         m_grid->AutoSizeRows();
+    // The record to open on is brought into sight at the grid's own size.
+    if (OpenRecordShown() && m_pDataSet->GetCurRecord() == m_nOpenRecord)
+        m_pDataSet->ShowActiveRecord();
+}
+
+bool CDlgGrid::OpenRecordShown() const
+{
+    return m_pDataSet != nullptr && m_nOpenRecord >= 0 && m_nOpenRecord < m_pDataSet->GetNumRecords()
+        && m_pDataSet->GetRecordShowNumber(m_nOpenRecord) >= 0;
 }
 
 bool CDlgGrid::EndCellEdit()

@@ -4,6 +4,7 @@
 // standard formulas computed with a draft of their own, a set without a name
 // listed, a DOS model file its reader refuses.
 
+#include "inputkit.h"
 #include "shelltestkit.h"
 
 #include "model/formulas.h"
@@ -16,6 +17,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/gridrules.h"
+#include "vuredaruzaz/ui/dlggridbase.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -394,6 +396,86 @@ TEST_F(FormulasProgramTest, MovesTakenBackShowInTheirOldOrder)
             Press(grid, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
         EXPECT_EQ(ShownDesignations(grid), moved);
         EXPECT_EQ(FilteredDesignations(formulas), moved);
+    }
+}
+
+// "Вернуть построение к моменту создания объекта" given the designation of
+// a formula or a size sign opens the formula or the size-sign window on
+// its row, in sight: the first time, and again while the window is open on
+// another row or shows the other kind.
+TEST_F(FormulasProgramTest, ReturnToObjectOpensItsWindowAtItsRow)
+{
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    CICFormulas& formulas = m_doc->m_formulas;
+    const struct
+    {
+        const char* def;
+        bool formula;
+    } cases[] = {{"Шю", true}, {"Св", true}, {"От", false}, {"Дтб", false}, {"Шю", true}, {"Пл", true}};
+    for (const auto& c : cases) {
+        const QString def = QString::fromUtf8(c.def);
+        SCOPED_TRACE(def.toStdString());
+        QAction* command = m_app->MainFrame()->MenuCommand(33053);
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        AnswerOnInputLine(*m_app, def);
+        QApplication::processEvents();
+        CICFormulaView* view = nullptr;
+        for (CChildFrame* frame : m_app->Frames())
+            if (frame->GetKind() == CChildFrame::Formulas)
+                view = frame->FormulaView();
+        ASSERT_NE(view, nullptr);
+        CICDbGrid* grid = view->GetGrid();
+        const int record = RecordOf(formulas, def);
+        EXPECT_EQ(formulas.ShowsFormulas() != 0, c.formula);
+        EXPECT_EQ(formulas.GetCurRecord(), record);
+        const int row = formulas.GetRecordShowNumber(record) + grid->GetFixedRowCount();
+        EXPECT_EQ(grid->GetFocusCell().row, row);
+        QRect cell;
+        EXPECT_TRUE(grid->GetCellRect(row, 1, &cell) && cell.top() >= grid->GetRowHeight(0)
+                    && cell.bottom() <= grid->viewport()->height());
+        // The rows above it stay in sight while they fit.
+        int height = 0;
+        for (int r = 0; r <= row; ++r)
+            height += grid->GetRowHeight(r);
+        if (height <= grid->viewport()->height())
+            EXPECT_TRUE(grid->IsCellVisible(grid->GetFixedRowCount(), 1));
+    }
+}
+
+// With "Единое окно" the formula and size-sign commands show the modal
+// grid instead: the designation given opens it on its row, in sight, the
+// second time too.
+TEST_F(FormulasProgramTest, ReturnToObjectOpensTheSingleWindowGridAtItsRow)
+{
+    m_params->SetSingleWindow(1);
+    CICFormulas& formulas = m_doc->m_formulas;
+    for (const char* def : {"Вл", "От", "Вл"}) {
+        const QString name = QString::fromUtf8(def);
+        SCOPED_TRACE(name.toStdString());
+        int current = -1, focus = -1;
+        bool inView = false, opened = false;
+        m_steps->Answer<CICDlgGrid>([&](CICDlgGrid* table) {
+            opened = true;
+            CICDbGrid* grid = table->Grid();
+            current = formulas.GetCurRecord();
+            focus = grid->GetFocusCell().row;
+            QRect cell;
+            inView = grid->GetCellRect(focus, 1, &cell) && cell.top() >= grid->GetRowHeight(0)
+                     && cell.bottom() <= grid->viewport()->height();
+            QTest::mouseClick(table->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+        QAction* command = m_app->MainFrame()->MenuCommand(33053);
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        AnswerOnInputLine(*m_app, name);
+        ASSERT_TRUE(opened);
+        const int record = RecordOf(formulas, name);
+        EXPECT_EQ(current, record);
+        EXPECT_EQ(focus, formulas.GetRecordShowNumber(record) + 1);
+        EXPECT_TRUE(inView);
     }
 }
 
