@@ -117,6 +117,11 @@ void CICFormulaView::ShowRememberedRow()
     const int remembered = m_pFormulas->m_nViewRow;
     const int shown = remembered >= 0 && remembered < m_pFormulas->GetNumRecords()
                           ? m_pFormulas->GetRecordShowNumber(remembered) : -1;
+    // From the top: the rows above the one shown stay in sight while they
+    // fit, also where the window showed other rows before.
+    const int fixed = m_pGrid->GetFixedRowCount();
+    if (m_pGrid->GetRowCount() > fixed)
+        m_pGrid->EnsureVisible(fixed, 1);
     if (shown < 0) {
         m_pFormulas->First();
         return;

@@ -479,6 +479,47 @@ TEST_F(FormulasProgramTest, ReturnToObjectOpensTheSingleWindowGridAtItsRow)
     }
 }
 
+// The window shows the other kind in place of a formula list scrolled to
+// its end: it opens on its first row, in sight, and so do the formulas
+// again; twice in a row.
+TEST_F(FormulasProgramTest, WindowOfTheOtherKindOpensOnItsFirstRow)
+{
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    const auto open = [this](unsigned id) -> CICDbGrid* {
+        QAction* command = m_app->MainFrame()->MenuCommand(id);
+        if (command == nullptr)
+            return nullptr;
+        command->trigger();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        for (CChildFrame* frame : m_app->Frames())
+            if (frame->GetKind() == CChildFrame::Formulas)
+                return frame->FormulaView()->GetGrid();
+        return nullptr;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CICDbGrid* grid = open(32791);
+        ASSERT_NE(grid, nullptr);
+        const int last = grid->GetRowCount() - 1;
+        ClickCell(grid, last, 1);
+        ASSERT_FALSE(grid->IsCellVisible(grid->GetFixedRowCount(), 1));
+        grid = open(32841);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(ShownDesignations(grid).value(0), QStringLiteral("Р"));
+        EXPECT_EQ(grid->GetFocusCell().row, grid->GetFixedRowCount());
+        EXPECT_TRUE(grid->IsCellVisible(grid->GetFixedRowCount(), 1));
+        // The size sign focused last is not a formula: the formulas start
+        // at their first row.
+        grid = open(32791);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->GetFocusCell().row, grid->GetFixedRowCount());
+        EXPECT_TRUE(grid->IsCellVisible(grid->GetFixedRowCount(), 1));
+    }
+}
+
 // Сервис → Типовые формулы: the set computes with a draft of its own, whose
 // standard variables its formulas know as the formula window's do (and, as
 // there, refuse: formulas come before the draft); its table formulas are
@@ -691,3 +732,4 @@ TEST_F(FormulasProgramTest, StandardFormulasLoadedTwiceStayAboveTheirUsers)
 }
 
 } // namespace
+
