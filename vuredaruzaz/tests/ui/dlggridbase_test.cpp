@@ -25,6 +25,22 @@ struct Texts : CICDataSetOneString
     }
 };
 
+// The dialog shown and active, its first row clicked; its grid.
+CICDbGrid* ShownOnTheFirstRow(vuredaruzaz::CDlgGrid& dialog, CICDataSet& table)
+{
+    dialog.SetDataSet(&table);
+    dialog.show();
+    if (!QTest::qWaitForWindowActive(&dialog))
+        return nullptr;
+    CICDbGrid* grid = dialog.Grid();
+    grid->setFocus();
+    QRect first;
+    if (!grid->GetCellRect(1, 1, &first))
+        return nullptr;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    return grid;
+}
+
 TEST(DlgGridBaseTest, EnterClosesOnlyWhenAskedButOkAlways)
 {
     Texts table({"a", "b"});
@@ -190,19 +206,13 @@ TEST(DlgGridBaseTest, PastedBlockKeepsTheFocusOnItsFirstRow)
         texts << QStringLiteral("r%1").arg(i);
     Texts table(texts);
     vuredaruzaz::CDlgGrid dialog;
-    dialog.SetDataSet(&table);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    CICDbGrid* grid = dialog.Grid();
-    grid->setFocus();
+    CICDbGrid* grid = ShownOnTheFirstRow(dialog, table);
+    ASSERT_NE(grid, nullptr);
     const auto key = [grid](int k) { QTest::keyClick(grid, Qt::Key(k)); };
     const auto down = [&](int rows) {
         for (int i = 0; i < rows; ++i)
             key(Qt::Key_Down);
     };
-    QRect first;
-    ASSERT_TRUE(grid->GetCellRect(1, 1, &first));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
     key(Qt::Key_Down);
     key(Qt::Key_F6);
     key(Qt::Key_Down);
@@ -233,11 +243,8 @@ TEST(DlgGridBaseTest, PastedBlockIsTakenBackAsAWhole)
     Texts table({"r0", "r1", "r2", "r3"});
     table.EnableRollback(0);
     vuredaruzaz::CDlgGrid dialog;
-    dialog.SetDataSet(&table);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    CICDbGrid* grid = dialog.Grid();
-    grid->setFocus();
+    CICDbGrid* grid = ShownOnTheFirstRow(dialog, table);
+    ASSERT_NE(grid, nullptr);
     const auto key = [grid](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(grid, Qt::Key(k), modifiers);
     };
@@ -247,9 +254,6 @@ TEST(DlgGridBaseTest, PastedBlockIsTakenBackAsAWhole)
             all << table.GetField(0)->GetAsString(table.GetRecordPtr(r));
         return all;
     };
-    QRect first;
-    ASSERT_TRUE(grid->GetCellRect(1, 1, &first));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
     key(Qt::Key_F6);
     key(Qt::Key_Down);
     key(Qt::Key_F8);

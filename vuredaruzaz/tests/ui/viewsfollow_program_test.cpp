@@ -4,6 +4,8 @@
 
 #include "shelltestkit.h"
 
+#include "platform/tests/ui/systemkeys.h"
+
 #include "draft/draft.h"
 #include "settings/optionflags.h"
 #include "tabulon/grid/dbgrid.h"
@@ -14,7 +16,6 @@
 #include "views/ui/viewsettings.h"
 #include "views/ui/tabview.h"
 
-#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTest>
@@ -99,22 +100,8 @@ protected:
     }
     QString RowPane() const { return m_app->MainFrame()->StatusPanes()->GetPaneText(2); }
     int OperandColumn() const { return m_params->m_bShowLineNumbers ? 3 : 2; }
-    // A key as a keyboard gives it to the window that has the keyboard: the
-    // key and text of its layout, the key's X key code; the shortcut map
-    // sees it first.
-    static void Key(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode, const QString& text = QString())
-    {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        if (qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text))
-            return;
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, scanCode, 0, 0, text);
-        QApplication::sendEvent(target, &release);
-    }
     // A digit of the digit row, the same on every layout.
-    static void Digit(int digit) { Key(Qt::Key_0 + digit, Qt::NoModifier, digit == 0 ? 19 : 9 + digit, QString::number(digit)); }
+    static void Digit(int digit) { SystemKey(Qt::Key_0 + digit, Qt::NoModifier, digit == 0 ? 19 : 9 + digit, QString::number(digit)); }
 
     CICTabView* m_tabs = nullptr;
     CVuredaruzazView* m_list = nullptr;
@@ -377,7 +364,7 @@ TEST_F(ListAndTabsTest, TypingOnARowAlreadyRunChangesNoRow)
         ClickRow(3, OperandColumn());
         for (int digit : {7, 8})
             Digit(digit);
-        Key(Qt::Key_Return, Qt::NoModifier, 36, QStringLiteral("\r"));
+        SystemKey(Qt::Key_Return, Qt::NoModifier, 36, QStringLiteral("\r"));
         EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr) << round;
         EXPECT_TRUE(RowInSight(3)) << round;
     }
@@ -407,21 +394,21 @@ TEST_F(ListNotRunTest, KeysOfAnOperandBeingTypedAreTheCellEditors)
         Digit(8);
         auto* editor = qobject_cast<CInPlaceEdit*>(Grid()->GetInPlaceControl());
         ASSERT_NE(editor, nullptr);
-        Key(Qt::Key_Home, Qt::NoModifier, 110);
+        SystemKey(Qt::Key_Home, Qt::NoModifier, 110);
         Digit(1);
-        Key(Qt::Key_End, Qt::NoModifier, 115);
+        SystemKey(Qt::Key_End, Qt::NoModifier, 115);
         Digit(2);
         EXPECT_EQ(editor->GetWindowText(), QStringLiteral("1") + before + QStringLiteral("82"));
-        Key(layout.a, Qt::ControlModifier, 38, QStringLiteral("\x01"));
+        SystemKey(layout.a, Qt::ControlModifier, 38, QStringLiteral("\x01"));
         Digit(3);
         EXPECT_EQ(editor->GetWindowText(), QStringLiteral("3"));
-        Key(layout.z, Qt::ControlModifier, 52, QStringLiteral("\x1a"));
+        SystemKey(layout.z, Qt::ControlModifier, 52, QStringLiteral("\x1a"));
         EXPECT_EQ(Grid()->GetInPlaceControl(), editor);
         EXPECT_NE(editor->GetWindowText(), QStringLiteral("3"));
         EXPECT_EQ(Operand(4), before);
-        Key(layout.a, Qt::ControlModifier, 38, QStringLiteral("\x01"));
+        SystemKey(layout.a, Qt::ControlModifier, 38, QStringLiteral("\x01"));
         Digit(5);
-        Key(Qt::Key_Return, Qt::NoModifier, 36, QStringLiteral("\r"));
+        SystemKey(Qt::Key_Return, Qt::NoModifier, 36, QStringLiteral("\r"));
         EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr);
         EXPECT_EQ(Alg().GetNumRecords(), count);
         EXPECT_EQ(Operand(4), QStringLiteral("5"));
@@ -429,7 +416,7 @@ TEST_F(ListNotRunTest, KeysOfAnOperandBeingTypedAreTheCellEditors)
 
         Digit(6);
         ASSERT_NE(Grid()->GetInPlaceControl(), nullptr);
-        Key(layout.i, Qt::ControlModifier, 31, QStringLiteral("\t"));
+        SystemKey(layout.i, Qt::ControlModifier, 31, QStringLiteral("\t"));
         EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr);
         ASSERT_EQ(Alg().GetNumRecords(), count + 1);
         EXPECT_EQ(Operand(4), QString());
