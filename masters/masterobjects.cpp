@@ -332,7 +332,10 @@ void CICMasterGotoObject::AcceptInput(const QString& input)
                 if (host != nullptr)
                     host->AddOutputLine(line);
                 Finish();
+                // The document's current formula row: the window opens there,
+                // also when it is open already.
                 formulas->GotoRecord(row);
+                formulas->m_nViewRow = row;
                 if (host != nullptr)
                     host->SendCommand(formula ? ID_FORMULA_WINDOW : ID_SIZE_SIGN_WINDOW);
                 return;

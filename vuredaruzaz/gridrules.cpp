@@ -304,15 +304,17 @@ bool CICGridCommands::Run(unsigned id)
         return PasteBlock();
     case GridCmd::CommentBlock:
         return CommentBlock();
+    // What one command did as a group (a pasted block) is taken back and
+    // done again as a whole.
     case GridCmd::Undo:
         if (!ds->CanUndo())
             return false;
-        ds->UndoOneStep();
+        ds->Undo();
         return true;
     case GridCmd::Redo:
         if (!ds->CanRedo())
             return false;
-        ds->RedoOneStep();
+        ds->Redo();
         return true;
     default:
         return false;

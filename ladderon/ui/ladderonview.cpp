@@ -2,7 +2,6 @@
 
 #include "ladderon/ladderoncommands.h"
 #include "platform/strings.h"
-#include "settings/ui/dlggrid.h"
 #include "tabulon/grid/dbgrid.h"
 
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <vector>
 
 const CLadderonView::ComboRole CLadderonView::kRoles[9] = {
     {IDC_BASE_SIZE, CICGradTableInfo::paramSize, 2},
@@ -86,15 +84,6 @@ CLadderonView::CLadderonView(CLadderonDoc& doc, QWidget* parent) : QWidget(paren
     m_grid->SetStartSelect(true);
     layout->addWidget(m_grid, 1);
     m_grid->viewport()->installEventFilter(this);
-    // The row commands' keys are the table's in a cell being edited too
-    // (the editor would take Ctrl+A and Ctrl+Y for itself); the main
-    // window ends the edit before the command acts.
-    std::vector<QKeySequence> rowKeys;
-    for (const ladderon::CommandEntry& entry : ladderon::Commands())
-        if (entry.menu == ladderon::MenuRow)
-            for (const QString& key : entry.keys)
-                rowKeys.emplace_back(key);
-    new CGridEditorKeys(m_grid, std::move(rowKeys));
 
     m_doc.AddView(this);
 }

@@ -117,6 +117,11 @@ void CICFormulaView::ShowRememberedRow()
     const int remembered = m_pFormulas->m_nViewRow;
     const int shown = remembered >= 0 && remembered < m_pFormulas->GetNumRecords()
                           ? m_pFormulas->GetRecordShowNumber(remembered) : -1;
+    // From the top: the rows above the one shown stay in sight while they
+    // fit, also where the window showed other rows before.
+    const int fixed = m_pGrid->GetFixedRowCount();
+    if (m_pGrid->GetRowCount() > fixed)
+        m_pGrid->EnsureVisible(fixed, 1);
     if (shown < 0) {
         m_pFormulas->First();
         return;
@@ -129,8 +134,16 @@ void CICFormulaView::ShowRememberedRow()
 void CICFormulaView::OnRowFocused(int row)
 {
     // Not the rows the grid walks while it fills itself.
-    if (m_pStatus != nullptr && m_pGrid != nullptr && m_pGrid->IsRedrawAllowed())
+    if (m_pGrid == nullptr || !m_pGrid->IsRedrawAllowed())
+        return;
+    if (m_pStatus != nullptr)
         m_pStatus->SetPaneText(kRowPane, QStringLiteral("%1 %2").arg(kv::LoadStr(IDS_ROW)).arg(row));
+    // The row the window is on: the window command shows it again, also
+    // while the window is open.
+    const int shown = row - m_pGrid->GetFixedRowCount();
+    if (m_pFormulas != nullptr && m_pFormulas->GetActiveFilter() != nullptr && shown >= 0
+        && shown < m_pFormulas->GetNumShowRecords())
+        m_pFormulas->m_nViewRow = m_pFormulas->GetRecordRealNumber(shown);
 }
 
 void CICFormulaView::AddFindColumns()

@@ -7,7 +7,6 @@
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
 
-#include <QChildEvent>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,28 +39,6 @@ bool CGridDialogKeys::eventFilter(QObject* watched, QEvent* event)
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         return m_onEnter && m_onEnter();
-    return false;
-}
-
-CGridEditorKeys::CGridEditorKeys(CGridCtrl* grid, std::vector<QKeySequence> keys)
-    : QObject(grid), m_viewport(grid->viewport()), m_keys(std::move(keys))
-{
-    m_viewport->installEventFilter(this);
-}
-
-bool CGridEditorKeys::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::ChildAdded) {
-        // A cell editor, and the line of a list cell, from their making.
-        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
-            child->installEventFilter(this);
-    } else if (event->type() == QEvent::ShortcutOverride && watched != m_viewport) {
-        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-        if (std::find(m_keys.begin(), m_keys.end(), pressed) != m_keys.end()) {
-            event->ignore();
-            return true;
-        }
-    }
     return false;
 }
 
@@ -130,7 +107,6 @@ CDlgGrid::CDlgGrid(QWidget* parent)
         {QKeySequence(Qt::CTRL | Qt::Key_A), &CDlgGrid::AppendRecord, &CDlgGrid::CanAppend},
         {QKeySequence(Qt::CTRL | Qt::Key_Y), &CDlgGrid::DeleteRecord, &CDlgGrid::CanDelete},
     };
-    std::vector<QKeySequence> keys;
     for (const auto& [key, command, can] : rowKeys) {
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -145,9 +121,7 @@ CDlgGrid::CDlgGrid(QWidget* parent)
             }
             (this->*command)();
         });
-        keys.push_back(key);
     }
-    new CGridEditorKeys(m_grid, std::move(keys));
     new CGridDialogKeys(this, m_grid);
 }
 

@@ -6,7 +6,8 @@
 // mode a double click on a data cell runs OK. Ctrl+I inserts a row at the
 // current one, Ctrl+A appends one (also to an empty table), Ctrl+Y deletes
 // the current row while others are left; in a cell being edited they first
-// end the edit, or leave it going on where they cannot act.
+// end the edit, or leave it going on where they cannot act. The keys a
+// cell editor uses itself (Ctrl+A selects the text typed) stay the editor's.
 
 #include <QDialog>
 #include <QKeySequence>
@@ -36,22 +37,6 @@ protected:
 private:
     QDialog* m_dialog;
     std::function<bool()> m_onEnter;
-};
-
-// Keys of a grid's table that its cell editors would take for themselves
-// (Ctrl+A is their select all): with this filter on the grid they reach the
-// window's shortcuts while a cell is being edited too.
-class CGridEditorKeys : public QObject
-{
-public:
-    CGridEditorKeys(CGridCtrl* grid, std::vector<QKeySequence> keys);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QWidget* m_viewport;
-    std::vector<QKeySequence> m_keys;
 };
 
 class CDlgGrid : public QDialog

@@ -381,6 +381,16 @@ void CICDbGrid::OnEndEdit(int row, int col)
     }
     if (GetModified(row, col)) {
         const QString text = GetItemText(row, col);
+        // The text goes into the record of the row it was typed in, also
+        // when another record became current meanwhile.
+        const int record = RecordOfRow(row);
+        if (record >= 0 && record != m_pDataSet->GetCurRecord()) {
+            PostPending();
+            m_pDataSet->GotoRecord(record);
+        }
+        const eDSState now = m_pDataSet->GetState();
+        if (now != dsEdit && now != dsInsert)
+            m_pDataSet->Edit();
         CICField* field = FieldOfColumn(col);
         if (field->HaveMaster())
             field->SetByMasterValue(text);
@@ -521,6 +531,10 @@ void CICDbGrid::OnDataSetInsertRow(int position)
     InsertRowWithRedraw(QString(), position + 1);
     UpdateRecordInfo(m_pDataSet->GetRecordRealNumber(position));
     UpdateShowFields();
+    // A row that comes back (undo of a delete, redo of an insert) shows all
+    // its lines, as a changed row does.
+    if (AutoSizeRow(position + 1))
+        viewport()->update();
     // What is typed next goes into the new row: into a cell that takes it,
     // not into the row number.
     if (!IsCellEditable(position + 1, col))

@@ -1,5 +1,6 @@
 #include "tabulon/grid/inplaceedit.h"
 
+#include "platform/ui/keyboardkeys.h"
 #include "tabulon/grid/gridctrl.h"
 
 #include <QAbstractItemView>
@@ -11,6 +12,8 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 KV_IMPLEMENT_DYNAMIC(CInPlaceEdit, CObject)
 KV_IMPLEMENT_DYNAMIC(CInPlaceList, CObject)
@@ -60,6 +63,38 @@ bool IsNavigationKey(unsigned key)
 unsigned KeyOf(const QKeyEvent* event)
 {
     return VirtualKeyOf(event->key());
+}
+
+// A Ctrl letter of another layout as the Latin letter of its key, so that
+// the editors keep their own keys on every layout (Ctrl+Ф selects all as
+// Ctrl+A does); null for every other key.
+std::unique_ptr<QKeyEvent> AsLatinKey(const QKeyEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return nullptr;
+    const int latin = kv::PhysicalKey(event);
+    if (latin == event->key() || latin < Qt::Key_A || latin > Qt::Key_Z)
+        return nullptr;
+    auto key = std::make_unique<QKeyEvent>(event->type(), latin, event->modifiers(), event->nativeScanCode(),
+                                           event->nativeVirtualKey(), event->nativeModifiers(), event->text(),
+                                           event->isAutoRepeat(), ushort(event->count()));
+    key->ignore();
+    return key;
+}
+
+// Whether the editor takes the key for itself before the window's
+// shortcuts see it, judged by the key pressed. A key the editor keeps never
+// reaches the table's commands: what is typed stays in the cell.
+bool KeepsShortcutKey(QEvent* event, const std::function<void(QKeyEvent*)>& editorEvent)
+{
+    auto latin = AsLatinKey(static_cast<QKeyEvent*>(event));
+    if (latin == nullptr)
+        return false;
+    editorEvent(latin.get());
+    if (!latin->isAccepted())
+        return false;
+    event->accept();
+    return true;
 }
 
 } // namespace
@@ -182,6 +217,9 @@ void CInPlaceEdit::Grow()
 
 bool CInPlaceEdit::event(QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride
+        && KeepsShortcutKey(event, [this](QKeyEvent* key) { QPlainTextEdit::event(key); }))
+        return true;
     // Tab reaches the editor rather than moving the focus.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -204,6 +242,11 @@ void CInPlaceEdit::CancelEdit()
 
 void CInPlaceEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (auto latin = AsLatinKey(event)) {
+        QPlainTextEdit::keyPressEvent(latin.get());
+        if (latin->isAccepted())
+            return;
+    }
     const unsigned key = KeyOf(event);
     if (key == VK_ESCAPE) {
         if (isEnabled())
@@ -401,8 +444,21 @@ void CInPlaceList::EndEdit()
     deleteLater();
 }
 
+bool CComboEdit::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride
+        && KeepsShortcutKey(event, [this](QKeyEvent* key) { QLineEdit::event(key); }))
+        return true;
+    return QLineEdit::event(event);
+}
+
 void CComboEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (auto latin = AsLatinKey(event)) {
+        QLineEdit::keyPressEvent(latin.get());
+        if (latin->isAccepted())
+            return;
+    }
     auto* list = qobject_cast<CInPlaceList*>(parentWidget());
     const unsigned key = KeyOf(event);
     if (list != nullptr

@@ -1,6 +1,6 @@
 #include "views/ui/draftview.h"
 
-#include "views/ui/keyboardkeys.h"
+#include "platform/ui/keyboardkeys.h"
 
 #include "draft/draft.h"
 #include "draft/detaldraft.h"

@@ -1,6 +1,6 @@
 #include "views/ui/gridview.h"
 
-#include "views/ui/keyboardkeys.h"
+#include "platform/ui/keyboardkeys.h"
 
 #include "geometry/environment.h"
 #include "platform/messages.h"
@@ -374,6 +374,8 @@ void CICGridView::RefreshFolders(int record)
     m_pGrid->UpdateDataSetInfo();
     if (record >= 0 && record < set->GetNumRecords())
         set->GotoRecord(record);
+    // The rows hold other records now: each takes the height of its text.
+    FitGrid();
     RecolourRows();
 }
 
@@ -693,12 +695,16 @@ bool CICGridView::OnCommand(unsigned id)
         break;
     }
     case ID_EDIT_UNDO:
-        ClearBlock();
-        set->Undo();
-        break;
     case ID_EDIT_REDO:
         ClearBlock();
-        set->Redo();
+        if (id == ID_EDIT_UNDO)
+            set->Undo();
+        else
+            set->Redo();
+        // The filter holds the shown order: a move taken back or done again
+        // shows as the move did.
+        if (set->GetActiveFilter() != nullptr)
+            RefreshFolders(set->GetCurRecord());
         break;
     case ID_EDIT_GRID_COPY:
         if (IsBlockMarked())
@@ -802,6 +808,15 @@ bool CICGridView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
         id = ID_ROW_UP;
     if (id == 0)
         return false;
+    // A key the cell editor had no use for: a command that can act ends
+    // the edit first, so that the typed text stays in its own row; one that
+    // cannot leaves the typing going on. The clipboard acts on the typing.
+    if (m_pGrid->GetInPlaceControl() != nullptr) {
+        if (!IsCommandEnabled(id))
+            return true;
+        if (id != ID_EDIT_GRID_COPY && id != ID_EDIT_GRID_CUT && id != ID_EDIT_GRID_PASTE)
+            m_pGrid->EndInPlaceEdit();
+    }
     // A disabled command is not routed, also not from a key.
     OnCommand(id);
     return true;

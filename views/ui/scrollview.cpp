@@ -1,6 +1,6 @@
 #include "views/ui/scrollview.h"
 
-#include "views/ui/keyboardkeys.h"
+#include "platform/ui/keyboardkeys.h"
 
 #include "geometry/drawparamparts.h"
 #include "geometry/drawparams.h"

@@ -32,6 +32,13 @@ CICTabView::CICTabView(CICDraftViewDocument* document, int grading, QWidget* par
         if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
             GoToSheetRow(index);
     });
+    // A click on the tab already selected changes no tab: Shift still goes
+    // to the sheet's row (a draft of one sheet has no other tab to click).
+    connect(m_pTabs, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && index == m_pTabs->currentIndex()
+            && (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier))
+            GoToSheetRow(index);
+    });
     m_pTabs->installEventFilter(this);
     if (CICDraft* draft = m_pChild->GetShownDraft()) {
         for (int i = 0; i < draft->GetSheetCount(); ++i)

@@ -22,7 +22,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <utility>
 #include <vector>
 
 // ------------------------------------------------------------ grid dialog
@@ -97,9 +96,7 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
     // Qt takes a shortcut's key before any keyPressEvent: every key of the
     // table reaches the dialog as its command, and the variants act on the
     // command, never on the key.
-    std::vector<QKeySequence> keys;
     for (const Accel& accel : AcceleratorTable()) {
-        keys.push_back(accel.key);
         auto* shortcut = new QShortcut(accel.key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const unsigned id = accel.id;
@@ -116,8 +113,6 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
         });
     }
     m_commands.m_onBlockChanged = [this] { RecolourBlock(); };
-    // The table's keys are the table's in a cell being edited too.
-    new CGridEditorKeys(m_grid, std::move(keys));
     // Without m_bCloseOnEnter the grid takes Enter as its character.
     new CGridDialogKeys(this, m_grid, [this] {
         if (!m_bCloseOnEnter)
@@ -211,8 +206,12 @@ void CDlgGrid::Initialise()
 
     m_locateEdit->Bind(m_grid, m_pDataSet, m_pLocateField);
     m_locateEdit->ClearLastText();
-    if (m_pDataSet != nullptr)
-        m_pDataSet->First();
+    if (m_pDataSet != nullptr) {
+        if (OpenRecordShown())
+            m_pDataSet->GotoRecord(m_nOpenRecord);
+        else
+            m_pDataSet->First();
+    }
     OnInitDone();
 }
 
@@ -232,6 +231,15 @@ void CDlgGrid::showEvent(QShowEvent* event)
     m_grid->ExpandFloatColumnsToFit();
     if (m_bAutoSizeRowsShown)
         m_grid->AutoSizeRows();
+    // The record to open on is brought into sight at the grid's own size.
+    if (OpenRecordShown() && m_pDataSet->GetCurRecord() == m_nOpenRecord)
+        m_pDataSet->ShowActiveRecord();
+}
+
+bool CDlgGrid::OpenRecordShown() const
+{
+    return m_pDataSet != nullptr && m_nOpenRecord >= 0 && m_nOpenRecord < m_pDataSet->GetNumRecords()
+        && m_pDataSet->GetRecordShowNumber(m_nOpenRecord) >= 0;
 }
 
 bool CDlgGrid::EndCellEdit()

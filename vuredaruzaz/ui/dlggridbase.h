@@ -87,6 +87,9 @@ public:
     unsigned m_nHelpContext = 0;
     int m_nExtraButtons = 0;
     QString m_strButton1, m_strButton2, m_strButton3;
+    // The record the dialog opens on, in sight; -1 or one the filter hides:
+    // the first.
+    int m_nOpenRecord = -1;
 
 protected:
     // Extra opening of a variant, after the base steps.
@@ -98,6 +101,7 @@ protected:
     virtual void OnGridNotify(int code, int row, int col);
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool OpenRecordShown() const;
     // The block colour on the data cells of the block's shown rows.
     void RecolourBlock();
     // Whether the key of the command being run held Shift (Ctrl+Shift+Enter).

@@ -1490,6 +1490,8 @@ void CVuredaruzazApp::ShowFormulaWindow(CVuredaruzazDoc& doc, int id)
         table.m_bMultiLine = true;
         table.m_bFitScreenHeight = true;
         table.m_bShowCancel = false;
+        // On the document's current formula row, as the window would be.
+        table.m_nOpenRecord = formulas.m_nViewRow;
         table.exec();
         OnCommand(ID_RECALCULATE);
         return;

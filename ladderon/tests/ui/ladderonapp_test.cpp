@@ -631,9 +631,10 @@ TEST_F(LadderonAppTest, ViewEditsSurviveTheDialogsThatRefillTheView)
     }
 }
 
-// The row keys reach the table in a cell being edited too: the edit ends
-// first, so the number typed stays in its own row, and then Ctrl+A
-// appends, Ctrl+I inserts and Ctrl+Y deletes a row.
+// In a cell being edited Ctrl+A and Ctrl+Y are the cell editor's (select
+// all, redo): the typing goes on and no row comes or goes. Ctrl+I, which
+// the editor has no use for, inserts a row after the edit has ended, so
+// the number typed stays in its own row.
 TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
 {
     ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
@@ -643,7 +644,7 @@ TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
     {
         Qt::Key key;
         int rows;
-    } keys[] = {{Qt::Key_A, 4}, {Qt::Key_I, 5}, {Qt::Key_Y, 4}};
+    } keys[] = {{Qt::Key_A, 3}, {Qt::Key_Y, 3}, {Qt::Key_I, 4}};
     double typed = 6.0;
     for (const auto& press : keys) {
         const std::string name = QKeySequence(Qt::CTRL | press.key).toString().toStdString();
@@ -654,12 +655,13 @@ TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
         QWidget* editor = grid->GetInPlaceControl();
         ASSERT_NE(editor, nullptr) << name;
         QTest::keyClick(editor, press.key, Qt::ControlModifier);
-        EXPECT_EQ(grid->GetInPlaceControl(), nullptr) << name;
+        const bool editorsKey = press.key != Qt::Key_I;
+        EXPECT_EQ(grid->GetInPlaceControl(), editorsKey ? editor : nullptr) << name;
         if (QWidget* open = grid->GetInPlaceControl())
-            QTest::keyClick(open, Qt::Key_Escape);
+            QTest::keyClick(open, Qt::Key_Return);
         EXPECT_EQ(set.GetSizeSigns().GetNumRecords(), press.rows) << name;
-        if (press.key == Qt::Key_A)
-            EXPECT_EQ(grid->GetItemText(1, 4).toDouble(), typed) << grid->GetItemText(1, 4).toStdString();
+        const int row = editorsKey ? 1 : 2;
+        EXPECT_EQ(grid->GetItemText(row, 4).toDouble(), typed) << grid->GetItemText(row, 4).toStdString();
     }
 }
 
@@ -864,8 +866,9 @@ TEST_F(LadderonAppTest, ReopenedSetStartsOnTheFirstTableWithTheEditsOfTheOthers)
 // Every key of the command table, pressed on the shown main window with the
 // focus in the grid and again in a cell's editor, reaches its command while
 // the command is enabled (and nothing while it is not); copy, cut and paste
-// go to the editor or the grid themselves. Ctrl+S after an edit writes the
-// set.
+// go to the editor or the grid themselves, and in a cell's editor the keys
+// it uses itself (Ctrl+A selects all, Ctrl+Z and Ctrl+Y undo and redo the
+// typing) are the editor's. Ctrl+S after an edit writes the set.
 TEST_F(LadderonAppTest, EveryKeyOfTheCommandTableActs)
 {
     const QString path = WriteSet(QStringLiteral("a.grd"));
@@ -916,8 +919,12 @@ TEST_F(LadderonAppTest, EveryKeyOfTheCommandTableActs)
                 QTest::keyClick(focus, key[0].key(), key[0].keyboardModifiers());
                 QObject::disconnect(connection);
                 ++keys;
+                const bool editorsKey = editing
+                                        && (key == QKeySequence(QKeySequence::SelectAll)
+                                            || QKeySequence::keyBindings(QKeySequence::Undo).contains(key)
+                                            || QKeySequence::keyBindings(QKeySequence::Redo).contains(key));
                 if (!clipboard.contains(id))
-                    EXPECT_EQ(triggered, enabled ? 1 : 0) << what;
+                    EXPECT_EQ(triggered, enabled && !editorsKey ? 1 : 0) << what;
                 if (id == ID_CONTEXT_HELP)   // the help mode ends with Esc
                     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame,
                                     Qt::Key_Escape);

@@ -236,9 +236,11 @@ TEST_F(GearDialogTest, ModelAccessoriesAppendOneChosenRowAndRebuildTheKit)
     EXPECT_EQ(info->m_arRanges.value(0), QStringLiteral("44"));
 }
 
-// In a cell being edited the row keys are the table's: Ctrl+A appends,
-// Ctrl+I inserts, Ctrl+Y deletes, each after the cell edit has ended, so
-// that the text typed so far ("B7" after the code Z9) stays in its own row.
+// In a cell being edited Ctrl+A and Ctrl+Y are the cell editor's (select
+// all, redo): no row comes or goes and the text typed so far ("B7" after
+// the code Z9) stays in its row. Ctrl+I, a row key the editor has no use
+// for, inserts after the cell edit has ended, so the text stays in its
+// own row.
 TEST_F(GearDialogTest, RowKeysInACellBeingEditedKeepTheTextInItsRow)
 {
     const struct
@@ -246,9 +248,9 @@ TEST_F(GearDialogTest, RowKeysInACellBeingEditedKeepTheTextInItsRow)
         Qt::Key key;
         QStringList codes;
     } keys[] = {
-        {Qt::Key_A, {"A1", "Z9B7", ""}},
+        {Qt::Key_A, {"A1", "Z9B7"}},
         {Qt::Key_I, {"A1", "", "Z9B7"}},
-        {Qt::Key_Y, {"A1"}},
+        {Qt::Key_Y, {"A1", "Z9B7"}},
     };
     for (const auto& press : keys) {
         WriteCatalogue();
@@ -270,7 +272,7 @@ TEST_F(GearDialogTest, RowKeysInACellBeingEditedKeepTheTextInItsRow)
         QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_7, QStringLiteral("7"), Qt::NoModifier);
         QTest::keyClick(editor, press.key, Qt::ControlModifier);
         const std::string name = QKeySequence(Qt::CTRL | press.key).toString().toStdString();
-        EXPECT_EQ(grid->GetInPlaceControl(), nullptr) << name;
+        EXPECT_EQ(grid->GetInPlaceControl(), press.key == Qt::Key_I ? nullptr : editor) << name;
         if (QWidget* open = grid->GetInPlaceControl())
             QTest::keyClick(open, Qt::Key_Return);
         CICDataSetGearDictionary& table = dialog.Table();

@@ -4,10 +4,11 @@
 
 #include "viewstestdoc.h"
 
+#include "platform/tests/ui/systemkeys.h"
+
 #include "views/ui/viewaction.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,18 +32,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
         view->setFocus();
     }
-    // A key as the window system hands it over: the key and text of the
-    // layout, the key's X key code; the shortcut map sees it first.
     void Press(int key, Qt::KeyboardModifiers mods, quint32 scanCode, const QString& text)
     {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        if (qt_sendShortcutOverrideEvent(target, 0, key, mods, text))
-            return;
-        QKeyEvent press(QEvent::KeyPress, key, mods, scanCode, 0, 0, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, scanCode, 0, 0, text);
-        QApplication::sendEvent(target, &release);
+        kvtest::SystemKey(key, mods, scanCode, text);
     }
 
     TestDocument doc;

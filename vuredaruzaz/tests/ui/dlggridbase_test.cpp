@@ -25,6 +25,22 @@ struct Texts : CICDataSetOneString
     }
 };
 
+// The dialog shown and active, its first row clicked; its grid.
+CICDbGrid* ShownOnTheFirstRow(vuredaruzaz::CDlgGrid& dialog, CICDataSet& table)
+{
+    dialog.SetDataSet(&table);
+    dialog.show();
+    if (!QTest::qWaitForWindowActive(&dialog))
+        return nullptr;
+    CICDbGrid* grid = dialog.Grid();
+    grid->setFocus();
+    QRect first;
+    if (!grid->GetCellRect(1, 1, &first))
+        return nullptr;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    return grid;
+}
+
 TEST(DlgGridBaseTest, EnterClosesOnlyWhenAskedButOkAlways)
 {
     Texts table({"a", "b"});
@@ -190,19 +206,13 @@ TEST(DlgGridBaseTest, PastedBlockKeepsTheFocusOnItsFirstRow)
         texts << QStringLiteral("r%1").arg(i);
     Texts table(texts);
     vuredaruzaz::CDlgGrid dialog;
-    dialog.SetDataSet(&table);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    CICDbGrid* grid = dialog.Grid();
-    grid->setFocus();
+    CICDbGrid* grid = ShownOnTheFirstRow(dialog, table);
+    ASSERT_NE(grid, nullptr);
     const auto key = [grid](int k) { QTest::keyClick(grid, Qt::Key(k)); };
     const auto down = [&](int rows) {
         for (int i = 0; i < rows; ++i)
             key(Qt::Key_Down);
     };
-    QRect first;
-    ASSERT_TRUE(grid->GetCellRect(1, 1, &first));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
     key(Qt::Key_Down);
     key(Qt::Key_F6);
     key(Qt::Key_Down);
@@ -223,6 +233,41 @@ TEST(DlgGridBaseTest, PastedBlockKeepsTheFocusOnItsFirstRow)
         EXPECT_EQ(grid->GetFocusCell().row, at + 1);
         QRect cell;
         EXPECT_TRUE(grid->GetCellRect(at + 1, 1, &cell) && cell.bottom() < grid->viewport()->height());
+    }
+}
+
+// A pasted block is one command: Ctrl+Z takes all its rows back at once
+// and redo brings them all again, twice in a row.
+TEST(DlgGridBaseTest, PastedBlockIsTakenBackAsAWhole)
+{
+    Texts table({"r0", "r1", "r2", "r3"});
+    table.EnableRollback(0);
+    vuredaruzaz::CDlgGrid dialog;
+    CICDbGrid* grid = ShownOnTheFirstRow(dialog, table);
+    ASSERT_NE(grid, nullptr);
+    const auto key = [grid](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(grid, Qt::Key(k), modifiers);
+    };
+    const auto texts = [&table] {
+        QStringList all;
+        for (int r = 0; r < table.GetNumRecords(); ++r)
+            all << table.GetField(0)->GetAsString(table.GetRecordPtr(r));
+        return all;
+    };
+    key(Qt::Key_F6);
+    key(Qt::Key_Down);
+    key(Qt::Key_F8);
+    key(Qt::Key_F11);
+    key(Qt::Key_Down);
+    key(Qt::Key_F12);
+    const QStringList pasted = texts();
+    ASSERT_EQ(pasted, (QStringList{"r0", "r1", "r0", "r1", "r2", "r3"}));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(texts(), (QStringList{"r0", "r1", "r2", "r3"}));
+        key(Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(texts(), pasted);
     }
 }
 

@@ -4,6 +4,7 @@
 // standard formulas computed with a draft of their own, a set without a name
 // listed, a DOS model file its reader refuses.
 
+#include "inputkit.h"
 #include "shelltestkit.h"
 
 #include "model/formulas.h"
@@ -16,6 +17,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/gridrules.h"
+#include "vuredaruzaz/ui/dlggridbase.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -368,6 +370,156 @@ TEST_F(FormulasProgramTest, MovedFormulaShowsAtItsNewPlace)
     EXPECT_EQ(ShownDesignations(grid).value(1), QStringLiteral("Пт"));
 }
 
+// Ctrl+D twice on Пл, then Ctrl+Z twice: the rows show in their old order
+// at once, and redo shows the moves again, twice in a row.
+TEST_F(FormulasProgramTest, MovesTakenBackShowInTheirOldOrder)
+{
+    CICDbGrid* grid = FormulaGrid();
+    ASSERT_NE(grid, nullptr);
+    CICFormulas& formulas = m_doc->m_formulas;
+    const QStringList before = ShownDesignations(grid);
+    const int at = int(before.indexOf(QStringLiteral("Пл")));
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 2, before.size());
+    ClickCell(grid, at + grid->GetFixedRowCount(), 1);
+    Press(grid, Qt::Key_D, Qt::ControlModifier);
+    Press(grid, Qt::Key_D, Qt::ControlModifier);
+    const QStringList moved = ShownDesignations(grid);
+    ASSERT_EQ(moved.value(at + 2), QStringLiteral("Пл"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int step = 0; step < 2; ++step)
+            Press(grid, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(ShownDesignations(grid), before);
+        EXPECT_EQ(FilteredDesignations(formulas), before);
+        for (int step = 0; step < 2; ++step)
+            Press(grid, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(ShownDesignations(grid), moved);
+        EXPECT_EQ(FilteredDesignations(formulas), moved);
+    }
+}
+
+// "Вернуть построение к моменту создания объекта" given the designation of
+// a formula or a size sign opens the formula or the size-sign window on
+// its row, in sight: the first time, and again while the window is open on
+// another row or shows the other kind.
+TEST_F(FormulasProgramTest, ReturnToObjectOpensItsWindowAtItsRow)
+{
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    CICFormulas& formulas = m_doc->m_formulas;
+    const struct
+    {
+        const char* def;
+        bool formula;
+    } cases[] = {{"Шю", true}, {"Св", true}, {"От", false}, {"Дтб", false}, {"Шю", true}, {"Пл", true}};
+    for (const auto& c : cases) {
+        const QString def = QString::fromUtf8(c.def);
+        SCOPED_TRACE(def.toStdString());
+        QAction* command = m_app->MainFrame()->MenuCommand(33053);
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        AnswerOnInputLine(*m_app, def);
+        QApplication::processEvents();
+        CICFormulaView* view = nullptr;
+        for (CChildFrame* frame : m_app->Frames())
+            if (frame->GetKind() == CChildFrame::Formulas)
+                view = frame->FormulaView();
+        ASSERT_NE(view, nullptr);
+        CICDbGrid* grid = view->GetGrid();
+        const int record = RecordOf(formulas, def);
+        EXPECT_EQ(formulas.ShowsFormulas() != 0, c.formula);
+        EXPECT_EQ(formulas.GetCurRecord(), record);
+        const int row = formulas.GetRecordShowNumber(record) + grid->GetFixedRowCount();
+        EXPECT_EQ(grid->GetFocusCell().row, row);
+        QRect cell;
+        EXPECT_TRUE(grid->GetCellRect(row, 1, &cell) && cell.top() >= grid->GetRowHeight(0)
+                    && cell.bottom() <= grid->viewport()->height());
+        // The rows above it stay in sight while they fit.
+        int height = 0;
+        for (int r = 0; r <= row; ++r)
+            height += grid->GetRowHeight(r);
+        if (height <= grid->viewport()->height())
+            EXPECT_TRUE(grid->IsCellVisible(grid->GetFixedRowCount(), 1));
+    }
+}
+
+// With "Единое окно" the formula and size-sign commands show the modal
+// grid instead: the designation given opens it on its row, in sight, the
+// second time too.
+TEST_F(FormulasProgramTest, ReturnToObjectOpensTheSingleWindowGridAtItsRow)
+{
+    m_params->SetSingleWindow(1);
+    CICFormulas& formulas = m_doc->m_formulas;
+    for (const char* def : {"Вл", "От", "Вл"}) {
+        const QString name = QString::fromUtf8(def);
+        SCOPED_TRACE(name.toStdString());
+        int current = -1, focus = -1;
+        bool inView = false, opened = false;
+        m_steps->Answer<CICDlgGrid>([&](CICDlgGrid* table) {
+            opened = true;
+            CICDbGrid* grid = table->Grid();
+            current = formulas.GetCurRecord();
+            focus = grid->GetFocusCell().row;
+            QRect cell;
+            inView = grid->GetCellRect(focus, 1, &cell) && cell.top() >= grid->GetRowHeight(0)
+                     && cell.bottom() <= grid->viewport()->height();
+            QTest::mouseClick(table->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+        QAction* command = m_app->MainFrame()->MenuCommand(33053);
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        AnswerOnInputLine(*m_app, name);
+        ASSERT_TRUE(opened);
+        const int record = RecordOf(formulas, name);
+        EXPECT_EQ(current, record);
+        EXPECT_EQ(focus, formulas.GetRecordShowNumber(record) + 1);
+        EXPECT_TRUE(inView);
+    }
+}
+
+// The window shows the other kind in place of a formula list scrolled to
+// its end: it opens on its first row, in sight, and so do the formulas
+// again; twice in a row.
+TEST_F(FormulasProgramTest, WindowOfTheOtherKindOpensOnItsFirstRow)
+{
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    const auto open = [this](unsigned id) -> CICDbGrid* {
+        QAction* command = m_app->MainFrame()->MenuCommand(id);
+        if (command == nullptr)
+            return nullptr;
+        command->trigger();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        for (CChildFrame* frame : m_app->Frames())
+            if (frame->GetKind() == CChildFrame::Formulas)
+                return frame->FormulaView()->GetGrid();
+        return nullptr;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CICDbGrid* grid = open(32791);
+        ASSERT_NE(grid, nullptr);
+        const int last = grid->GetRowCount() - 1;
+        ClickCell(grid, last, 1);
+        ASSERT_FALSE(grid->IsCellVisible(grid->GetFixedRowCount(), 1));
+        grid = open(32841);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(ShownDesignations(grid).value(0), QStringLiteral("Р"));
+        EXPECT_EQ(grid->GetFocusCell().row, grid->GetFixedRowCount());
+        EXPECT_TRUE(grid->IsCellVisible(grid->GetFixedRowCount(), 1));
+        // The size sign focused last is not a formula: the formulas start
+        // at their first row.
+        grid = open(32791);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->GetFocusCell().row, grid->GetFixedRowCount());
+        EXPECT_TRUE(grid->IsCellVisible(grid->GetFixedRowCount(), 1));
+    }
+}
+
 // Сервис → Типовые формулы: the set computes with a draft of its own, whose
 // standard variables its formulas know as the formula window's do (and, as
 // there, refuse: formulas come before the draft); its table formulas are
@@ -580,3 +732,4 @@ TEST_F(FormulasProgramTest, StandardFormulasLoadedTwiceStayAboveTheirUsers)
 }
 
 } // namespace
+

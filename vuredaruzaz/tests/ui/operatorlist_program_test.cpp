@@ -31,6 +31,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -557,6 +558,42 @@ TEST_F(OperatorListSampleTest, DxfRowAddsTheFileSizesToTheGradingTrios)
     }
 }
 
+// Ctrl+Y on the sample's two-line "Деталь" row, then Ctrl+Z: the row comes
+// back with both its lines; redo and undo once more, the same, twice.
+TEST_F(OperatorListSampleTest, RowBroughtBackByUndoShowsAllItsLines)
+{
+    int record = -1;
+    for (int r = 0; r < Alg().GetNumRecords() && record < 0; ++r)
+        if (Alg().GetOperandAt(r).startsWith(QStringLiteral("Спинка Тс тс1")))
+            record = r;
+    ASSERT_GT(record, 0);
+    const QString operand = Alg().GetOperandAt(record);
+    // A list narrow enough for the operand to take two lines.
+    QWidget* frame = m_list;
+    while (frame != nullptr && qobject_cast<QMdiSubWindow*>(frame) == nullptr)
+        frame = frame->parentWidget();
+    ASSERT_NE(frame, nullptr);
+    frame->resize(560, 600);
+    const int row = record + Grid()->GetFixedRowCount();
+    const int height = Grid()->GetRowHeight(row);
+    ASSERT_GT(height, Grid()->GetRowHeight(row - 1));
+    const int count = Alg().GetNumRecords();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ClickRow(record);
+        Press(Qt::Key_Y, Qt::ControlModifier);
+        ASSERT_EQ(Alg().GetNumRecords(), count - 1);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(Alg().GetNumRecords(), count);
+        EXPECT_EQ(Alg().GetOperandAt(record), operand);
+        EXPECT_EQ(Grid()->GetRowHeight(row), height);
+        Press(Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+        ASSERT_EQ(Alg().GetNumRecords(), count - 1);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Grid()->GetRowHeight(row), height);
+    }
+}
+
 // In insertion mode C over the draft asks for a text and appends it to the
 // operand of the cursor row, after a blank unless Shift is held.
 TEST_F(OperatorListProgramTest, TextTypedOverTheDraftJoinsTheCursorRow)
@@ -923,10 +960,11 @@ TEST_F(OperatorListProgramTest, ClosingTheDraftObjectListReturnsToTheCurrentShee
     EXPECT_EQ(view->GetSelectedTab(), 1);
 }
 
-// In the operand table's cell editor Ctrl+A, Ctrl+I and Ctrl+Y are the
-// table's row keys, which the operands of a row refuse: the text typed so
-// far stays and the typing goes on. A key of the table that acts on the rows ends the edit
-// first, so that the typed text stays in its own row.
+// In the operand table's cell editor Ctrl+A selects the text typed and
+// Ctrl+Y is the editor's too; Ctrl+I is the table's row key, which the
+// operands of a row refuse: the text typed so far stays and the typing
+// goes on. A key of the table that acts on the rows ends the edit first,
+// so that the typed text stays in its own row.
 TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
 {
     const struct
@@ -935,7 +973,7 @@ TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
         Qt::KeyboardModifiers modifiers;
         QStringList rows;
     } keys[] = {
-        {Qt::Key_A, Qt::ControlModifier, {"Л", "987", "2000"}}, {Qt::Key_I, Qt::ControlModifier, {"Л", "987", "2000"}},
+        {Qt::Key_A, Qt::ControlModifier, {"Л", "7", "2000"}},   {Qt::Key_I, Qt::ControlModifier, {"Л", "987", "2000"}},
         {Qt::Key_Y, Qt::ControlModifier, {"Л", "987", "2000"}}, {Qt::Key_R, Qt::AltModifier, {"Л", "98", "2000"}},
         {Qt::Key_S, Qt::AltModifier, {"Л", "98", "2000"}},      {Qt::Key_F6, Qt::NoModifier, {"Л", "98", "2000"}},
         {Qt::Key_F8, Qt::NoModifier, {"Л", "98", "2000"}},      {Qt::Key_W, Qt::ControlModifier, {"Л", "98", "2000"}},
@@ -950,8 +988,9 @@ TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
             ASSERT_NE(editor, nullptr);
             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_8, QStringLiteral("8"), Qt::NoModifier);
             QTest::keyClick(editor, press.key, press.modifiers);
-            // The row commands the operands refuse leave the typing going on.
-            if (press.rows.value(1) == QStringLiteral("987")) {
+            // The editor's own keys and the row commands the operands refuse
+            // leave the typing going on.
+            if (press.rows.value(1).endsWith(QStringLiteral("7"))) {
                 ASSERT_EQ(grid->GetInPlaceControl(), editor);
                 QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_7, QStringLiteral("7"), Qt::NoModifier);
                 QTest::keyClick(editor, Qt::Key_Return);

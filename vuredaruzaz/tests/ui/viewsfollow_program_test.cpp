@@ -4,9 +4,12 @@
 
 #include "shelltestkit.h"
 
+#include "platform/tests/ui/systemkeys.h"
+
 #include "draft/draft.h"
 #include "settings/optionflags.h"
 #include "tabulon/grid/dbgrid.h"
+#include "tabulon/grid/inplaceedit.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
 #include "views/ui/viewaction.h"
@@ -96,6 +99,9 @@ protected:
                           Grid()->viewport()->mapTo(top, cell.center()));
     }
     QString RowPane() const { return m_app->MainFrame()->StatusPanes()->GetPaneText(2); }
+    int OperandColumn() const { return m_params->m_bShowLineNumbers ? 3 : 2; }
+    // A digit of the digit row, the same on every layout.
+    static void Digit(int digit) { SystemKey(Qt::Key_0 + digit, Qt::NoModifier, digit == 0 ? 19 : 9 + digit, QString::number(digit)); }
 
     CICTabView* m_tabs = nullptr;
     CVuredaruzazView* m_list = nullptr;
@@ -121,6 +127,17 @@ TEST_F(ListAndTabsTest, ShiftClickOnASheetTabShowsItsRowInTheList)
     ShiftClickTab(1);
     EXPECT_EQ(Alg().GetCurRecord(), kSecondSheet);
     EXPECT_TRUE(RowInSight(kSecondSheet));
+
+    // On the tab already selected too, again after the list moved away.
+    for (int round = 0; round < 2; ++round) {
+        Alg().GotoRecord(last);
+        Alg().ShowActiveRecord();
+        ASSERT_FALSE(RowInSight(kSecondSheet));
+        ShiftClickTab(1);
+        EXPECT_EQ(m_tabs->GetSelectedTab(), 1);
+        EXPECT_EQ(Alg().GetCurRecord(), kSecondSheet) << round;
+        EXPECT_TRUE(RowInSight(kSecondSheet)) << round;
+    }
 
     // Identification with Shift shows the row that built the object.
     QTest::mouseClick(Tabs(), Qt::LeftButton, Qt::NoModifier, Tabs()->tabRect(0).center());
@@ -332,6 +349,81 @@ TEST_F(ListNotRunTest, NewWindowOfTheListKeepsTheFocusedRow)
     EXPECT_EQ(Alg().GetCurRecord(), 9);
     EXPECT_EQ(Grid()->GetFocusCell().row, 10);
     EXPECT_EQ(opened->OperatorView()->GetGrid()->GetFocusCell().row, 10);
+}
+
+// Clicks on the rows the run has passed and typing there change no row:
+// those rows are not edited, and the list stays where it was.
+TEST_F(ListAndTabsTest, TypingOnARowAlreadyRunChangesNoRow)
+{
+    QStringList operands;
+    for (int r = 0; r < Alg().GetNumRecords(); ++r)
+        operands << Alg().GetOperandAt(r);
+    for (int round = 0; round < 2; ++round) {
+        Alg().GotoRecord(3);
+        Alg().ShowActiveRecord();
+        ClickRow(3, OperandColumn());
+        for (int digit : {7, 8})
+            Digit(digit);
+        SystemKey(Qt::Key_Return, Qt::NoModifier, 36, QStringLiteral("\r"));
+        EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr) << round;
+        EXPECT_TRUE(RowInSight(3)) << round;
+    }
+    QStringList now;
+    for (int r = 0; r < Alg().GetNumRecords(); ++r)
+        now << Alg().GetOperandAt(r);
+    EXPECT_EQ(now, operands);
+}
+
+// The keys of an operand being typed are the cell editor's, on a Latin
+// and on a Russian layout alike: Home and End move the caret, Ctrl+A
+// selects the text typed, Ctrl+Z takes the typing back, not a row of the
+// table. A table key the editor has no use for (Ctrl+I) ends the edit
+// first: the text stays in the row it was typed in, below the new row.
+TEST_F(ListNotRunTest, KeysOfAnOperandBeingTypedAreTheCellEditors)
+{
+    const struct
+    {
+        const char* name;
+        int a, z, i;
+    } layouts[] = {{"US", Qt::Key_A, Qt::Key_Z, Qt::Key_I}, {"RU", 0x0424, 0x042F, 0x0428}};   // Ф, Я, Ш
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const int count = Alg().GetNumRecords();
+        const QString before = Operand(4);
+        ClickRow(4, OperandColumn());
+        Digit(8);
+        auto* editor = qobject_cast<CInPlaceEdit*>(Grid()->GetInPlaceControl());
+        ASSERT_NE(editor, nullptr);
+        SystemKey(Qt::Key_Home, Qt::NoModifier, 110);
+        Digit(1);
+        SystemKey(Qt::Key_End, Qt::NoModifier, 115);
+        Digit(2);
+        EXPECT_EQ(editor->GetWindowText(), QStringLiteral("1") + before + QStringLiteral("82"));
+        SystemKey(layout.a, Qt::ControlModifier, 38, QStringLiteral("\x01"));
+        Digit(3);
+        EXPECT_EQ(editor->GetWindowText(), QStringLiteral("3"));
+        SystemKey(layout.z, Qt::ControlModifier, 52, QStringLiteral("\x1a"));
+        EXPECT_EQ(Grid()->GetInPlaceControl(), editor);
+        EXPECT_NE(editor->GetWindowText(), QStringLiteral("3"));
+        EXPECT_EQ(Operand(4), before);
+        SystemKey(layout.a, Qt::ControlModifier, 38, QStringLiteral("\x01"));
+        Digit(5);
+        SystemKey(Qt::Key_Return, Qt::NoModifier, 36, QStringLiteral("\r"));
+        EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr);
+        EXPECT_EQ(Alg().GetNumRecords(), count);
+        EXPECT_EQ(Operand(4), QStringLiteral("5"));
+        EXPECT_EQ(Alg().GetCurRecord(), 4);
+
+        Digit(6);
+        ASSERT_NE(Grid()->GetInPlaceControl(), nullptr);
+        SystemKey(layout.i, Qt::ControlModifier, 31, QStringLiteral("\t"));
+        EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr);
+        ASSERT_EQ(Alg().GetNumRecords(), count + 1);
+        EXPECT_EQ(Operand(4), QString());
+        EXPECT_EQ(Operand(5), QStringLiteral("56"));
+        Alg().GotoRecord(4);
+        Alg().Delete();
+    }
 }
 
 } // namespace

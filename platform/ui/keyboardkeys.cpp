@@ -1,4 +1,4 @@
-#include "views/ui/keyboardkeys.h"
+#include "platform/ui/keyboardkeys.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Keys by the key pressed, not by the character the keyboard layout puts
-// on it: the views' own key commands work the same on a Russian layout.
+// on it: the programs' own key commands, and the keys a cell editor keeps,
+// work the same on a Russian layout.
 
 class QKeyEvent;
 
