@@ -25,6 +25,7 @@
 #include "views/ui/operatorlistview.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -226,6 +227,59 @@ TEST_F(DraftGeometryTest, UnboundedLineCrossesTheViewWhereverItIsZoomed)
         ASSERT_GT(d.y(), 0);
         ASSERT_GT(view->WorldToClient(1000, 100).y(), 2 * view->height());
         EXPECT_GT(DarkAlongVertical(view, 1000, 10, view->height() - 30), view->height() - 60);
+    }
+}
+
+// Circles far larger than the sheet: one of 1 km is drawn where its rim
+// passes; with two of an absurd radius added, one about the sheet and one
+// whose rim crosses it, the draft draws in a moment, first and second run,
+// fitted and zoomed in.
+TEST_F(DraftGeometryTest, HugeCirclesDrawWithoutHanging)
+{
+    std::vector<std::pair<int, QString>> rows = {{1000, QStringLiteral("Л 2000 2000")},
+                                                 {1111, QStringLiteral("C - 1000 -9999000")},
+                                                 {1003, QStringLiteral("k C 10000000")}, {0, QString()}};
+    SetRows(m_doc->m_algorithm, rows);
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    CICDraftView* view = FittedDraftView(m_doc);
+    ASSERT_NE(view, nullptr);
+    // Seen at full scale where the rim passes the sheet's middle.
+    view->ZoomTo(1.0);
+    view->CentreOnPoint(1000, 1000);
+    const QImage shown = view->grab().toImage();
+    const QPoint on = view->WorldToClient(1000, 1000).toPoint();
+    ASSERT_TRUE(shown.rect().adjusted(0, 2, 0, -2).contains(on)) << on.x() << " " << on.y();
+    int dark = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        dark += QColor(shown.pixel(on.x(), on.y() + dy)).lightness() < 128 ? 1 : 0;
+    EXPECT_GT(dark, 0) << "the rim is drawn where it passes";
+
+    rows.insert(rows.end() - 1, {{1111, QStringLiteral("H - 1000 1000")},
+                                 {1003, QStringLiteral("h H 10000000000*10000000000")},
+                                 {1111, QStringLiteral("G - 1000 1500-10000000000*10000000000")},
+                                 {1003, QStringLiteral("g G 10000000000*10000000000")}});
+    SetRows(m_doc->m_algorithm, rows);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 7);
+        view = FittedDraftView(m_doc);
+        ASSERT_NE(view, nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        view->grab();
+        EXPECT_LT(clock.elapsed(), 5000);
+        CChildFrame* frame = m_app->FindFrame(m_doc, CChildFrame::Tabs);
+        ASSERT_NE(frame, nullptr);
+        m_app->MainFrame()->MdiArea()->setActiveSubWindow(frame);
+        m_app->MainFrame()->UpdateCommandStates();
+        for (int click = 0; click < 12; ++click)
+            ClickTool(32785);
+        clock.restart();
+        view->grab();
+        EXPECT_LT(clock.elapsed(), 5000);
     }
 }
 

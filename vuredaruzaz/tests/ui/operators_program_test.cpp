@@ -1853,6 +1853,101 @@ TEST_F(OperatorRowsTest, SeamAllowance)
     });
 }
 
+// The plane geometry's edge cases as rows reach them: a segment of no
+// length, one too short to lengthen, a straight angle's bisector, circles
+// that touch, lie inside or share a centre, a point at a circle's centre,
+// a segment that meets a circle beyond its ends, a quarter arc lengthened
+// at either end.
+TEST_F(OperatorRowsTest, PlaneGeometryEdges)
+{
+    const Rows base = {{1000, kSheet},       {1111, "A - 0 0"},    {1111, "A2 - 0 0"},  {1111, "B - 100 0"},
+                       {1111, "Q - 30 40"},  {1002, "z A A2"},     {1002, "s A B"},     {1111, "C - 500 0"},
+                       {1003, "k C 10"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"along a segment of no length", with({{1007, "T z A 10"}}), {"P T 0 0"}},
+        {"a segment of no length lengthened", with({{1012, "z 10 E"}}), {"L z 0 0 0 0"}},
+        {"a segment of no length crossed", with({{1008, "X z s"}}), {"E 5200 9"}},
+        {"projected onto a segment of no length", with({{1005, "F Q z"}}), {"P F 0 0"}},
+        {"a segment shorter than one unit lengthened",
+         with({{1111, "H - 0.5 0"}, {1002, "h A H"}, {1012, "h 10 E"}}), {"L h 0 0 0.5 0"}},
+        {"a straight angle's bisector", with({{1111, "W - -100 0"}, {1015, "b B A W"}}), {"U b", "O b 0 100"}},
+        {"circles that touch",
+         with({{1111, "O1 - 0 0"}, {1111, "O2 - 20 0"}, {1009, "X1 O1 10 O2 10 1"}, {1009, "X2 O1 10 O2 10 2"}}),
+         {"P X1 10 0", "P X2 10 0"}},
+        {"a circle inside another", with({{1111, "O1 - 0 0"}, {1111, "O2 - 5 0"}, {1009, "X O1 10 O2 2"}}),
+         {"E 5200 11"}},
+        {"circles about one centre", with({{1009, "X A 10 A2 20"}}), {"E 5200 9"}},
+        {"a tangent from the centre", with({{1003, "K C 100"}, {1053, "t C K +"}}), {"E 5203 10", "N t"}},
+        {"projected from the centre", with({{1005, "F C k"}}), {"P F 510 0"}},
+        {"a segment meets a circle beyond its ends",
+         with({{1111, "S1 - -20 0"}, {1111, "S2 - -15 0"}, {1002, "sg S1 S2"}, {1003, "kc A 10"},
+               {1008, "X1 sg kc 1"}, {1008, "X2 sg kc 2"}}),
+         {"P X1 -10 0", "P X2 10 0"}},
+        {"a quarter arc lengthened at its end",
+         with({{1111, "R1 - 1000 0"}, {1111, "R2 - 707.10678 707.10678"}, {1111, "R3 - 0 1000"},
+               {1061, "d R1 R2 R3"}, {1012, "d 1570.79633 E"}}),
+         {"T d 0 3.14159", "P E -1000 0"}},
+        {"a quarter arc lengthened at its start",
+         with({{1111, "R1 - 1000 0"}, {1111, "R2 - 707.10678 707.10678"}, {1111, "R3 - 0 1000"},
+               {1061, "d R1 R2 R3"}, {1012, "d -1570.79633 E"}}),
+         {"T d 4.71239 1.5708", "P E 0 -1000"}},
+    });
+}
+
+// Smooth lines at the kernel's fixed distances: two points nearer than the
+// merge distance leave one node, a run of close points only its ends; a
+// lengthening by more than the merge distance adds a node, a cut at the
+// line's own ends changes nothing; a straight line cannot be shortened by
+// bending.
+TEST_F(OperatorRowsTest, SmoothLineEdges)
+{
+    const Rows base = {{1000, kSheet},        {1111, "S1 - 0 300"}, {1111, "S2 - 50 350"}, {1111, "S3 - 100 300"},
+                       {1004, "sp S1 S2 S3"}, {1111, "A - 0 0"},    {1111, "B - 1000 0"},  {1002, "s A B"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"lengthened past two nodes nearer than the merge distance",
+         with({{1111, "N1 - 0 100"}, {1111, "N2 - 10 100"}, {1004, "sm N1 N2"}, {1012, "sm 20 E"}}),
+         {"K sm 2", "L sm 0 100 30 100", "P E 30 100"}},
+        {"cut in a run of close nodes",
+         with({{1111, "N1 - 0 100"}, {1111, "N2 - 10 100"}, {1111, "N3 - 20 100"}, {1111, "N4 - 30 100"},
+               {1111, "N5 - 40 100"}, {1004, "sm N1 N2 N3 N4 N5"}, {1010, "sm N1 N4"}}),
+         {"K sm 3", "L sm 0 100 30 100"}},
+        {"lengthened by more than the merge distance", with({{1012, "sp 20 E"}}), {"K sp 4", "X E"}},
+        {"lengthened by less", with({{1012, "sp 10 E"}}), {"K sp 3", "X E", "L sp 0 300 100 300"}},
+        {"cut at its own ends", with({{1010, "sp S1 S3"}}), {"K sp 3", "L sp 0 300 100 300"}},
+        {"a straight line shortened by bending", with({{1066, "s(Д) -30"}}), {"E 5204 8", "L s 0 0 1000 0"}},
+    });
+}
+
+// Space geometry's edge cases as rows reach them: planes through points on
+// one line, through two points at one place, through a third point just
+// off the line; a line that stops short of a plane; parallel planes; a
+// turn about an axis of no length; a 3D smooth line cut against its
+// direction and moved.
+TEST_F(OperatorRowsTest, SpaceGeometryEdges)
+{
+    const Rows base = {{1000, kSheet},      {1088, "С 1000"},    {1089, "o 0 0 0"},   {1089, "z 0 0 100"},
+                       {1090, "ax o z"},     {1089, "p 100 0 0"}, {1090, "s o p"},     {1089, "q 0 0 700"},
+                       {1089, "o2 0 0 0"},   {1089, "t 0 0 200"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"a plane through points on one line", with({{1089, "p2 200 0 0"}, {1098, "pl o p p2 100"}}),
+         {"E 10039 11", "N pl"}},
+        {"a plane through two points at one place", with({{1098, "pl o o2 z 100"}}), {"X pl"}},
+        {"a plane through a point just off the line", with({{1089, "h 200 0.5 0"}, {1098, "pl o p h 100"}}),
+         {"X pl"}},
+        {"a line that stops short of a plane", with({{1101, "pt t 100"}, {1132, "ip ax pt"}}), {"E 5200 11"}},
+        {"parallel planes", with({{1101, "p1 o 100"}, {1101, "p2 t 100"}, {1134, "il p1 p2 is1 is2"}}),
+         {"E 16804 12", "N il"}},
+        {"a turn about an axis of no length", with({{1090, "ax0 o o2"}, {1095, "ax0 90 p"}}), {"P3 p 0 0 0"}},
+        {"a 3D smooth line cut against its direction",
+         with({{1091, "sm3 o q"}, {1089, "c1 0 0 200"}, {1089, "c2 0 0 500"}, {1094, "sm3 c2 c1"}}),
+         {"K3 sm3 6"}},
+        {"a 3D smooth line moved", with({{1091, "sm3 o q"}, {1096, "0 0 100 sm3"}}), {"K3 sm3 4"}},
+    });
+}
+
 } // namespace
 namespace {
 
