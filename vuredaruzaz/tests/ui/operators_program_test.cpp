@@ -1000,6 +1000,33 @@ protected:
     }
 };
 
+// A unit code no list offers, set by a row and kept in the saved
+// algorithm, reads as the kernel's own unit: after reopening, lengths are
+// taken unscaled and the list names the unit "дмм", at every run.
+TEST_F(OperatorRowsInCentimetresTest, AnUnknownUnitCodeReadsAsTheKernelUnit)
+{
+    SetRows(m_doc->m_algorithm, {{1000, "Л 20 20"}, {1139, "$Denomination 8"}, {1111, "A - 3 2"}, {0, QString()}});
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    const QString path = m_tmp.filePath(QStringLiteral("units.cnstr"));
+    ASSERT_TRUE(m_doc->SaveAs(path));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    m_doc = m_app->OpenDocument(path);
+    ASSERT_NE(m_doc, nullptr);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Press(Qt::Key_F5, run == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        const auto* a = Geom<CICGeomPoint>(QStringLiteral("A"));
+        ASSERT_NE(a, nullptr);
+        EXPECT_NEAR(a->x, 3, 1e-9);
+        EXPECT_NEAR(a->y, 2, 1e-9);
+        CChildFrame* list = m_app->FindFrame(m_doc, CChildFrame::OperatorList);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->windowTitle().contains(QStringLiteral("(дмм)"))) << list->windowTitle().toStdString();
+    }
+}
+
 TEST_F(OperatorRowsInCentimetresTest, LengthsAreScaled)
 {
     const QString sheet = QStringLiteral("Л 20 20");
@@ -1884,6 +1911,11 @@ TEST_F(OperatorRowsTest, PlaneGeometryEdges)
          with({{1111, "S1 - -20 0"}, {1111, "S2 - -15 0"}, {1002, "sg S1 S2"}, {1003, "kc A 10"},
                {1008, "X1 sg kc 1"}, {1008, "X2 sg kc 2"}}),
          {"P X1 -10 0", "P X2 10 0"}},
+        {"lines to a point far away",
+         with({{1111, "F - 10000000000*10000000000 0"}, {1002, "f A F"}, {1007, "T f A 10"},
+               {1004, "sf A Q F"}, {1007, "T2 sf F 10"}, {1111, "V1 - 50 -10"}, {1111, "V2 - 50 10"},
+               {1002, "v V1 V2"}, {1008, "X f v"}}),
+         {"P T 10 0", "X T2", "P X 50 0"}},
         {"a quarter arc lengthened at its end",
          with({{1111, "R1 - 1000 0"}, {1111, "R2 - 707.10678 707.10678"}, {1111, "R3 - 0 1000"},
                {1061, "d R1 R2 R3"}, {1012, "d 1570.79633 E"}}),
@@ -1895,10 +1927,11 @@ TEST_F(OperatorRowsTest, PlaneGeometryEdges)
     });
 }
 
-// Smooth lines at the kernel's fixed distances: two points nearer than the
-// merge distance leave one node, a run of close points only its ends; a
-// lengthening by more than the merge distance adds a node, a cut at the
-// line's own ends changes nothing; a straight line cannot be shortened by
+// Smooth lines at the kernel's fixed distances: a lengthening or a cut
+// merges nodes nearer than 12 units whatever the draft's near distance,
+// which the operators' own checks follow; a lengthening by more than the
+// merge distance adds a node, one by less does not; a cut at the line's
+// own ends changes nothing; a straight line cannot be shortened by
 // bending.
 TEST_F(OperatorRowsTest, SmoothLineEdges)
 {
@@ -1917,6 +1950,12 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
         {"lengthened by less", with({{1012, "sp 10 E"}}), {"K sp 3", "X E", "L sp 0 300 100 300"}},
         {"cut at its own ends", with({{1010, "sp S1 S3"}}), {"K sp 3", "L sp 0 300 100 300"}},
         {"a straight line shortened by bending", with({{1066, "s(Д) -30"}}), {"E 5204 8", "L s 0 0 1000 0"}},
+        // Last: the value a row gives a standard variable stays for later
+        // runs until the algorithm is opened again.
+        {"a larger near distance leaves the merge distance",
+         with({{1139, "$NearDistance 20"}, {1111, "N1 - 0 100"}, {1111, "N2 - 15 100"}, {1004, "sm N1 N2"},
+               {1012, "sm 20 E"}, {1111, "N3 - 30 100"}, {1061, "d N1 N2 N3"}}),
+         {"K sm 3", "L sm 0 100 35 100", "E 5202 14", "N d"}},
     });
 }
 
