@@ -1963,7 +1963,8 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
 // one line, through two points at one place, through a third point just
 // off the line; a line that stops short of a plane; parallel planes; a
 // turn about an axis of no length; a 3D smooth line cut against its
-// direction and moved.
+// direction and moved; a cone (its apex cells have no plane) and a blend
+// of several lines cut by a plane; a blend of a single line.
 TEST_F(OperatorRowsTest, SpaceGeometryEdges)
 {
     const Rows base = {{1000, kSheet},      {1088, "С 1000"},    {1089, "o 0 0 0"},   {1089, "z 0 0 100"},
@@ -1984,6 +1985,15 @@ TEST_F(OperatorRowsTest, SpaceGeometryEdges)
          with({{1091, "sm3 o q"}, {1089, "c1 0 0 200"}, {1089, "c2 0 0 500"}, {1094, "sm3 c2 c1"}}),
          {"K3 sm3 6"}},
         {"a 3D smooth line moved", with({{1091, "sm3 o q"}, {1096, "0 0 100 sm3"}}), {"K3 sm3 4"}},
+        {"a cone cut by a plane",
+         with({{1127, "cone z s 4 4"}, {1089, "h 0 0 50"}, {1101, "ph h 100"}, {1134, "il cone ph e1 e2"}}),
+         {"X il", "P3 e1 0 0 50", "P3 e2 50 0 50"}},
+        {"a blend of several lines cut by a plane",
+         with({{1089, "a 0 300 0"}, {1089, "m 100 300 0"}, {1090, "g1 o a"}, {1090, "g2 p m"}, {1090, "r1 o p"},
+               {1090, "r2 a m"}, {1129, "many g1 g2 3 r1 2 r2 0"}, {1089, "y 0 150 0"}, {1102, "pxz y 100"},
+               {1134, "il many pxz e1 e2"}}),
+         {"X il", "P3 e1 0 150 0", "P3 e2 100 150 0"}},
+        {"a blend of one line", with({{1090, "g1 o z"}, {1090, "g2 p q"}, {1129, "one g1 g2 3 s 2"}}), {"X one"}},
     });
 }
 
