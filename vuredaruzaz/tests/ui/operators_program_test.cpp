@@ -1883,8 +1883,8 @@ TEST_F(OperatorRowsTest, SeamAllowance)
 // The plane geometry's edge cases as rows reach them: a segment of no
 // length, one too short to lengthen, a straight angle's bisector, circles
 // that touch, lie inside or share a centre, a point at a circle's centre,
-// a segment that meets a circle beyond its ends, a quarter arc lengthened
-// at either end.
+// a segment that meets a circle beyond its ends, lines to a point far away,
+// a circle turned, a quarter arc lengthened at either end.
 TEST_F(OperatorRowsTest, PlaneGeometryEdges)
 {
     const Rows base = {{1000, kSheet},       {1111, "A - 0 0"},    {1111, "A2 - 0 0"},  {1111, "B - 100 0"},
@@ -1916,6 +1916,7 @@ TEST_F(OperatorRowsTest, PlaneGeometryEdges)
                {1004, "sf A Q F"}, {1007, "T2 sf F 10"}, {1111, "V1 - 50 -10"}, {1111, "V2 - 50 10"},
                {1002, "v V1 V2"}, {1008, "X f v"}}),
          {"P T 10 0", "X T2", "P X 50 0"}},
+        {"a circle turned", with({{1024, "A 60 k"}}), {"R k 10", "G k 62.8319", "O k 260 433.0127"}},
         {"a quarter arc lengthened at its end",
          with({{1111, "R1 - 1000 0"}, {1111, "R2 - 707.10678 707.10678"}, {1111, "R3 - 0 1000"},
                {1061, "d R1 R2 R3"}, {1012, "d 1570.79633 E"}}),
