@@ -3,6 +3,7 @@
 // the services the document's construction environment gives its windows.
 
 #include "draftprint.h"
+#include "folderdevice.h"
 #include "shelltestkit.h"
 
 #include "draft/draft.h"
@@ -23,6 +24,8 @@
 #include "vuredaruzaz/ui/namelists.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
+#include "output/devicekit.h"
+#include "vuredaruzaz/ui/outputcommands.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -280,6 +283,62 @@ TEST_F(DraftGeometryTest, HugeCirclesDrawWithoutHanging)
         clock.restart();
         view->grab();
         EXPECT_LT(clock.elapsed(), 5000);
+    }
+}
+
+// A draft wider than the plotter's roll is cut into strips of its width:
+// a circle and a slanting segment drawn into a folder device that splits by
+// width come out clipped at every strip's edges, the circle's rim meeting
+// the first edge where it crosses it, and the same job again at a second
+// output.
+TEST_F(DraftGeometryTest, PlottedDraftIsCutIntoStripsOfTheRollsWidth)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("O - 1000 1000")},
+                                 {1003, QStringLiteral("k O 500")}, {1111, QStringLiteral("A - 0 1000")},
+                                 {1111, QStringLiteral("B - 2000 300")}, {1002, QStringLiteral("s A B")},
+                                 {0, QString()}});
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    QTemporaryDir out;
+    UseFolderDevice(m_params->m_strCfgPath, out.path());
+    CICDeviceKit kit;
+    kit.Load(m_params->m_strCfgPath);
+    ASSERT_EQ(kit.m_devices.size(), 1u);
+    kit.m_devices[0]->m_bSplitByWidth = 1;
+    kit.m_devices[0]->m_dWidth = 600;
+    kit.Save(m_params->m_strCfgPath, nullptr);
+    m_app->ShowDraftWindow(m_doc);
+    QWidget* button = ToolButtonOf(m_app->MainFrame(), OutputCommands::ID_PLOTTER_OUTPUT);
+    ASSERT_NE(button, nullptr);
+    QByteArray first;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (const QString& name : QDir(out.path()).entryList(QDir::Files))
+            QFile::remove(QDir(out.path()).filePath(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        const QStringList written = QDir(out.path()).entryList(QDir::Files);
+        ASSERT_EQ(written.size(), 1);
+        QFile file(QDir(out.path()).filePath(written[0]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // Pen positions: four plotter units to the internal unit.
+        double lowest = 1e9, highest = -1e9, farthest = 0;
+        const QRegularExpression move(QStringLiteral("PA(-?\\d+),(-?\\d+)"));
+        for (auto m = move.globalMatch(QString::fromLatin1(bytes)); m.hasNext();) {
+            const QRegularExpressionMatch at = m.next();
+            lowest = std::min(lowest, at.captured(2).toDouble());
+            highest = std::max(highest, at.captured(2).toDouble());
+            farthest = std::max(farthest, at.captured(1).toDouble());
+        }
+        EXPECT_EQ(lowest, 0);
+        EXPECT_EQ(highest, 2400) << "every piece within the strip's width";
+        EXPECT_GT(farthest, 3 * 8000) << "four strips laid along the roll";
+        EXPECT_TRUE(bytes.contains("PA2800,2400;")) << "the rim cut where it crosses the first edge";
+        if (round == 0)
+            first = bytes;
+        else
+            EXPECT_EQ(bytes, first);
     }
 }
 
