@@ -1932,8 +1932,8 @@ TEST_F(OperatorRowsTest, PlaneGeometryEdges)
 // merges nodes nearer than 12 units whatever the draft's near distance,
 // which the operators' own checks follow; a lengthening by more than the
 // merge distance adds a node, one by less does not; a cut at the line's
-// own ends changes nothing; a straight line cannot be shortened by
-// bending.
+// own ends changes nothing; a parallel keeps the nodes; a straight line
+// cannot be shortened by bending.
 TEST_F(OperatorRowsTest, SmoothLineEdges)
 {
     const Rows base = {{1000, kSheet},        {1111, "S1 - 0 300"}, {1111, "S2 - 50 350"}, {1111, "S3 - 100 300"},
@@ -1950,6 +1950,10 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
         {"lengthened by more than the merge distance", with({{1012, "sp 20 E"}}), {"K sp 4", "X E"}},
         {"lengthened by less", with({{1012, "sp 10 E"}}), {"K sp 3", "X E", "L sp 0 300 100 300"}},
         {"cut at its own ends", with({{1010, "sp S1 S3"}}), {"K sp 3", "L sp 0 300 100 300"}},
+        {"a parallel of a straight smooth line",
+         with({{1111, "H1 - 0 500"}, {1111, "H2 - 500 500"}, {1111, "H3 - 1000 500"}, {1004, "hh H1 H2 H3"},
+               {1014, "ph hh 10"}}),
+         {"K ph 5", "L ph 0 510 1000 510", "O ph 500 510"}},
         {"a straight line shortened by bending", with({{1066, "s(Д) -30"}}), {"E 5204 8", "L s 0 0 1000 0"}},
         // Last: the value a row gives a standard variable stays for later
         // runs until the algorithm is opened again.
