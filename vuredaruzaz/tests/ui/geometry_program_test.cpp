@@ -7,6 +7,7 @@
 #include "shelltestkit.h"
 
 #include "draft/draft.h"
+#include "draft/sheet.h"
 #include "geometry/geomarch.h"
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
@@ -283,6 +284,43 @@ TEST_F(DraftGeometryTest, HugeCirclesDrawWithoutHanging)
         clock.restart();
         view->grab();
         EXPECT_LT(clock.elapsed(), 5000);
+    }
+}
+
+// Points typed far away grow the sheet, and a sheet may be given an
+// absurd size: the sheet stops at its limit, so that its width and height
+// stay measurable; it is shown fitted in the draft window and its size is
+// listed, at the first and a second run.
+TEST_F(DraftGeometryTest, FarPointsAndHugeSheetsKeepTheSheetMeasurable)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1111, QStringLiteral("P - 1000 -10000000000*10000000000")},
+                                 {1111, QStringLiteral("Q - 10000000000*10000000000 1000")},
+                                 {1000, QStringLiteral("Л2 10000000000*10000000000 10000000000*10000000000")},
+                                 {1111, QStringLiteral("R - 5 5")}, {0, QString()}});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Press(Qt::Key_F5, run == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        CICDraft& draft = m_doc->m_draft;
+        ASSERT_EQ(draft.GetSheetCount(), 2);
+        for (int i = 0; i < draft.GetSheetCount(); ++i) {
+            SCOPED_TRACE(i);
+            CICSheet* sheet = draft.GetSheetAt(i);
+            const CICSheetRect& r = sheet->GetRect();
+            for (const int32_t side : {r.left, r.top, r.right, r.bottom})
+                EXPECT_LE(std::abs(side), (int32_t(1 << 30) - 1));
+            EXPECT_GT(r.right, r.left);
+            EXPECT_GT(r.bottom, r.top);
+            EXPECT_TRUE(sheet->GetInfoText().contains(QStringLiteral("dx=%1").arg(r.right - r.left)));
+        }
+        EXPECT_EQ(draft.GetSheetAt(0)->GetRect().top, -(int32_t(1 << 30) - 1)) << "grown to the far point";
+        EXPECT_EQ(draft.GetSheetAt(1)->GetRect().right, (int32_t(1 << 30) - 1)) << "the absurd size";
+        CICDraftView* view = FittedDraftView(m_doc);
+        ASSERT_NE(view, nullptr);
+        const QPointF corner = view->WorldToClient((int32_t(1 << 30) - 1), (int32_t(1 << 30) - 1));
+        EXPECT_TRUE(std::isfinite(corner.x()) && std::isfinite(corner.y()));
+        EXPECT_FALSE(view->grab().isNull());
     }
 }
 
