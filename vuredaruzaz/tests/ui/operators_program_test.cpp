@@ -1964,6 +1964,18 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
     });
 }
 
+// Whole numbers typed beyond the integer range (a coupon's, a matching's
+// number) stop at the range's ends instead of wrapping.
+TEST_F(OperatorRowsTest, NumbersBeyondTheIntegerRangeStopAtItsEnds)
+{
+    RunExamples({
+        {"a coupon numbered beyond the range", WithTriangle({{1136, "5 10000000000*10000000000 D A"}}),
+         {"D D VectorDraft/KindCoupon(5 2147483647)[A]"}},
+        {"a matching numbered below the range", WithTriangle({{1070, "D -10000000000*10000000000 A B"}}),
+         {"D D VectorDraft/KindMatching(-2147483648)[A B]"}},
+    });
+}
+
 // Space geometry's edge cases as rows reach them: planes through points on
 // one line, through two points at one place, through a third point just
 // off the line; a line that stops short of a plane; parallel planes; a
