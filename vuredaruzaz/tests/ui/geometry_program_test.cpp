@@ -700,6 +700,37 @@ TEST_F(ModelGeometryTest, HistoryLogReadsBackFromTheSavedAlgorithm)
     }
 }
 
+// An algorithm saved under a name of letters outside the Cyrillic code
+// page keeps that name in its history log: the new name of "Сохранить
+// как" read back after reopening, then the title of a Ctrl+S read back.
+TEST_F(ModelGeometryTest, HistoryLogKeepsANameOutsideTheCodePage)
+{
+    const QString name = QStringLiteral("Ωμέγα 漢字 ł");
+    const QString path = QFileInfo(m_doc->GetPathName()).dir().filePath(name + QStringLiteral(".cnstr"));
+    ASSERT_TRUE(m_doc->SaveAs(path));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        ASSERT_TRUE(m_app->Documents().isEmpty());
+        m_doc = m_app->OpenDocument(path);
+        ASSERT_NE(m_doc, nullptr);
+        ASSERT_GE(m_doc->m_arHistory.size(), 2u);
+        const CICBlack& saved = *m_doc->m_arHistory.back();
+        if (round == 0) {
+            EXPECT_EQ(saved.m_strText[1], QStringLiteral("SaveAs"));
+            EXPECT_EQ(saved.m_strText[2], name + QStringLiteral(".cnstr"));
+        } else {
+            EXPECT_EQ(saved.m_strText[1], QStringLiteral("Save"));
+            EXPECT_EQ(saved.m_strText[0], QStringLiteral("Алгоритм \"%1\"").arg(name));
+        }
+        m_doc->SetModifiedFlag();
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(m_doc->IsModified());
+    }
+}
+
 // Ctrl+F in the operator list finds an operand whatever the letter case of
 // the Cyrillic typed, unless "С учетом регистра" asks for the case; the
 // next search goes on from the row found.
