@@ -877,6 +877,46 @@ TEST_F(SettingsSheetTest, CurveDrawingOfTheSetReachesTheOpenDraftAtOk)
     set(oldStep, false);
 }
 
+// "Рисовать образующие в поверхностях" is kept in the open draft's screen
+// set at OK, not at Cancel, off and on again twice.
+TEST_F(SettingsSheetTest, GeneratrixBoxReachesTheOpenDraftAtOkOnly)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+    m_app->RunActive();
+    CICDraftView* view = DraftView();
+    ASSERT_NE(view, nullptr);
+    const CICDrawParams* params = view->GetScreenDrawParams();
+    ASSERT_NE(params, nullptr);
+    ASSERT_EQ(params->m_bDrawGeneratrices, 1);
+    const auto click = [&](bool ok) {
+        bool shown = false;
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageGraphic);
+            AnswerNextDialog<CDlgAddGraphicParams>(&shown, [&](CDlgAddGraphicParams* dialog) {
+                QCheckBox* box = dialog->Box(4738);
+                EXPECT_EQ(box->isChecked(), params->m_bDrawGeneratrices != 0);
+                QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+                dialog->accept();
+            });
+            ClickItem(page, CICPropPageGraphic::IDC_MORE);
+            ClickButton(sheet, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        });
+        EXPECT_TRUE(shown);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        click(false);
+        EXPECT_EQ(params->m_bDrawGeneratrices, 1);
+        click(true);
+        EXPECT_EQ(params->m_bDrawGeneratrices, 0);
+        EXPECT_EQ(view->GetScreenDrawParams(), params);
+        click(false);
+        EXPECT_EQ(params->m_bDrawGeneratrices, 0);
+        click(true);
+        EXPECT_EQ(params->m_bDrawGeneratrices, 1);
+    }
+}
+
 // A possible value added on the masters page is offered at once: after the
 // sheet's OK, Ctrl+W at that operand opens its list with the value, and
 // the chosen one goes to the input line; without a value the operand has
