@@ -878,7 +878,7 @@ TEST_F(SettingsSheetTest, CurveDrawingOfTheSetReachesTheOpenDraftAtOk)
 }
 
 // "Рисовать образующие в поверхностях" is kept in the open draft's screen
-// set at OK, not at Cancel, off and on again twice.
+// set and for the next start at OK, not at Cancel, off and on again twice.
 TEST_F(SettingsSheetTest, GeneratrixBoxReachesTheOpenDraftAtOkOnly)
 {
     SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
@@ -910,6 +910,11 @@ TEST_F(SettingsSheetTest, GeneratrixBoxReachesTheOpenDraftAtOkOnly)
         click(true);
         EXPECT_EQ(params->m_bDrawGeneratrices, 0);
         EXPECT_EQ(view->GetScreenDrawParams(), params);
+        // The next start reads it back.
+        CICParamsVuredaruzaz next;
+        next.LoadFromRegistry();
+        next.LoadConfig();
+        EXPECT_EQ(next.GetDrawParams(next.m_nDrawParamsType)->m_bDrawGeneratrices, 0);
         click(false);
         EXPECT_EQ(params->m_bDrawGeneratrices, 0);
         click(true);
