@@ -755,6 +755,11 @@ TEST_F(OperatorRowsTest, CompletionPolylineAndCorrections)
           "L m3 5 5 100 50"}},
         {"polyline reusing a vertex", {{1000, kSheet}, {1111, "A - 10 10"}, {1182, "A V(100;0) l1 A"}},
          {"E 5008 2"}},
+        // A vertex whose rounding lacks its closing bracket is the vertex
+        // alone, not rounded.
+        {"polyline with an unclosed rounding",
+         {{1000, kSheet}, {1111, "A - 10 10"}, {1182, "A V(100;0) l1 P1(20 V(0;50) l2 P2"}},
+         {"P P1 110 10", "L l1 10 10 110 10", "L l2 110 10 110 60"}},
         {"correction",
          with({{1045, "sm A B K(0.5;0)"}}),
          {"O sm 50 0", "L sm 0 0 100 0"}},
