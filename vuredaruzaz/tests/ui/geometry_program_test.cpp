@@ -22,6 +22,7 @@
 #include "model/ui/formulaview.h"
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/findreplacedlg.h"
+#include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
@@ -728,6 +729,36 @@ TEST_F(ModelGeometryTest, HistoryLogKeepsANameOutsideTheCodePage)
         QApplication::setActiveWindow(m_app->MainFrame());
         QTest::keyClick(m_app->MainFrame(), Qt::Key_S, Qt::ControlModifier);
         ASSERT_FALSE(m_doc->IsModified());
+    }
+}
+
+// Saved in an old layout, whose history log is stored in 8-bit text, an
+// algorithm of a Cyrillic name reads its log back unchanged, saved and
+// reopened twice.
+TEST_F(ModelGeometryTest, HistoryLogOfAnOldLayoutKeepsCyrillicTexts)
+{
+    const auto texts = [](const CVuredaruzazDoc& doc) {
+        QStringList all;
+        for (const auto& e : doc.m_arHistory)
+            all << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                       .arg(e->m_nTime)
+                       .arg(e->m_strProgram, e->m_strUser, e->m_strText[0], e->m_strText[1], e->m_strText[2]);
+        return all;
+    };
+    const QString path = QFileInfo(m_doc->GetPathName()).dir().filePath(QStringLiteral("Старая юбка.cnstr"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(m_app->SaveActiveAs(path, kv::FileVersionOfFilter(7)));
+        const QStringList saved = texts(*m_doc);
+        ASSERT_GE(saved.size(), 2);
+        EXPECT_TRUE(saved.last().contains(QStringLiteral("Старая юбка"))) << saved.last().toStdString();
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        ASSERT_TRUE(m_app->Documents().isEmpty());
+        m_doc = m_app->OpenDocument(path);
+        ASSERT_NE(m_doc, nullptr);
+        const QStringList read = texts(*m_doc);
+        ASSERT_GE(read.size(), saved.size());
+        EXPECT_EQ(read.mid(0, saved.size()), saved);
     }
 }
 
