@@ -6,6 +6,8 @@
 #include "platform/exceptions.h"
 #include "platform/strings.h"
 
+#include <algorithm>
+
 KV_IMPLEMENT_SERIAL(CICSheet, CICDraftObject, 1)
 
 void CICSheet::CopyData(CICDataObject* source)
@@ -20,6 +22,12 @@ void CICSheet::CopyData(CICDataObject* source)
 }
 
 void CICSheet::OnUpdateData(CICDataObject*, int) {}
+
+void CICSheet::SetRect(const CICSheetRect& rect)
+{
+    const auto side = [](int32_t v) { return std::clamp(v, -CICSheetRect::kLimit, CICSheetRect::kLimit); };
+    m_rect = {side(rect.left), side(rect.top), side(rect.right), side(rect.bottom)};
+}
 
 void CICSheet::Draw(QPainter* dc, CICDrawVector* dv)
 {

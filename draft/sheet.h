@@ -8,8 +8,12 @@
 #include <cstdint>
 
 // The sheet rectangle: x grows to the right, y downwards (top <= bottom).
+// A sheet keeps its sides within kLimit of the origin, so that its width,
+// its height and every difference of two sides fit an int.
 struct CICSheetRect
 {
+    static constexpr int32_t kLimit = (int32_t(1) << 30) - 1;
+
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 1;
@@ -29,7 +33,9 @@ public:
     void DrawGl(CICDrawVector* dv) override;
     QString GetInfoText() override;
 
-    void SetRect(const CICSheetRect& rect) { m_rect = rect; }
+    // Sides beyond CICSheetRect::kLimit (a point far away grew the sheet)
+    // stop there.
+    void SetRect(const CICSheetRect& rect);
     const CICSheetRect& GetRect() const { return m_rect; }
     void SetComment(const QString& text) { m_strComment = text; }
     const QString& GetComment() const { return m_strComment; }

@@ -23,6 +23,8 @@ constexpr double kTwoPi = 2 * kGeomPi;
 constexpr uint16_t kArchVersion = 2;
 // Device length of one drawn chord.
 constexpr double kChordDeviceLength = 5;
+// The most chords one turn is drawn with.
+constexpr double kMaxArcChords = 1e6;
 
 // Polar angle of (x, y) about (cx, cy) in [0, 2*pi).
 double AngleAbout(double cx, double cy, double x, double y)
@@ -318,10 +320,25 @@ void CICGeomArch::MakeParallelThrough(const CICGeomPoint* p, CICGeomLine* out) c
 
 void CICGeomArch::DrawRange(QPainter* dc, CICDrawVector* dv, double t1, double t2)
 {
-    const double s = kChordDeviceLength / (dv->m_dScale * m_dRadius);
+    double s = kChordDeviceLength / (dv->m_dScale * m_dRadius);
     // Also a radius or scale of 0: an infinite step draws nothing.
     if (!(std::fabs(t1 - t2) >= s))
         return;
+    // In a window, a circle that misses the view, or encloses it whole,
+    // shows nothing there.
+    if (dv->IsWindow()) {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        dv->GetVisibleRect(left, top, right, bottom);
+        if (cx + m_dRadius < left || cx - m_dRadius > right || cy + m_dRadius < bottom || cy - m_dRadius > top)
+            return;
+        const double farX = std::max(std::fabs(left - cx), std::fabs(right - cx));
+        const double farY = std::max(std::fabs(top - cy), std::fabs(bottom - cy));
+        if (std::hypot(farX, farY) < m_dRadius)
+            return;
+    }
+    // A huge radius or scale would ask for more chords than can be drawn,
+    // or a step too small to advance the angle: no more than a spline's span.
+    s = std::max(s, kTwoPi / kMaxArcChords);
     double from = std::min(t1, t2), to = std::max(t1, t2);
     if (!(m_dEnd > m_dStart))
         std::swap(from, to);

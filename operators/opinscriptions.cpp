@@ -226,7 +226,7 @@ int BuildMatchings(CICInterpretator& in, CICPreviewList* preview)
         return 0;
     CheckRepeatedOperands(in, 1, 3, IDS_MATCHING_NUMBER_USED);
     const auto group = [&](CICDetalDraft& target, int d) {
-        const int number = int(Num(in, d));
+        const int number = NumInt(in, d);
         CheckMatchingFree(target, number);
         if (d + 1 < Count(in))
             CopyToPreview(in, d + 1, preview);
@@ -261,7 +261,7 @@ int BuildCoupon(CICInterpretator& in, CICPreviewList* preview)
     CheckRepeatedOperands(in, 2, 2, IDS_REPEATED_OBJECT);
     CICDetalKindCoupon kind;
     kind.SetText(Text(in, 0));
-    kind.m_nNumber = int(Num(in, 1));
+    kind.m_nNumber = NumInt(in, 1);
     for (int k = 2; k < Count(in); k += 2) {
         CICDetalDraft* piece = RequirePiece(in, k);
         if (piece->GetDetal().FindCoupon(kind.GetText(), kind.m_nNumber) != nullptr)

@@ -11,6 +11,8 @@
 #include "draft/draft.h"
 #include "interpreter/calculator.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -106,8 +108,8 @@ int BuildOpenings(CICInterpretator& in, CICPreviewList* preview, int first, int 
         ends.push_back(in.GetOperand(g + 3).m_pObject);
         open1.push_back(o.first);
         open2.push_back(o.second);
-        types1.push_back(int(Num(in, g + 2)));
-        types2.push_back(int(Num(in, g + 5)));
+        types1.push_back(NumInt(in, g + 2));
+        types2.push_back(NumInt(in, g + 5));
         QString name = Text(in, g + 6);
         if (!name.startsWith(QLatin1Char('+')))
             name.prepend(QLatin1Char('+'));
@@ -126,7 +128,7 @@ int BuildOpening(CICInterpretator& in, CICPreviewList* preview)
 
 int BuildOpenDetal(CICInterpretator& in, CICPreviewList* preview)
 {
-    const int save = Count(in) > 1 ? int(Num(in, 1)) + 1 : 1;
+    const int save = Count(in) > 1 ? int(std::min<long long>(NumInt(in, 1) + 1LL, INT_MAX)) : 1;
     return BuildOpenings(in, preview, 2, save);
 }
 

@@ -187,7 +187,7 @@ int ExcludeFromDetal(CICInterpretator& in, CICPreviewList* preview)
     ShowOutline(in, 0, preview);
     if (Count(in) < 2)
         return 0;
-    const int choice = int(Num(in, 1));
+    const int choice = NumInt(in, 1);
     return RemoveFamilies(in, preview, 2, FamiliesOf(choice), false);
 }
 

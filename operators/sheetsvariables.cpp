@@ -38,11 +38,20 @@ enum : unsigned {
 
 // The size of operand k truncated to whole internal units; 5002 when it
 // is not above 0.
+// A sheet side or corner from its operand, truncated; a value beyond the
+// sheet's limit is the limit (the sheet keeps its sides within it).
+int SheetCoordinate(double value)
+{
+    if (!(value > -CICSheetRect::kLimit))
+        return -CICSheetRect::kLimit;
+    return value < CICSheetRect::kLimit ? int(value) : CICSheetRect::kLimit;
+}
+
 int SheetSize(CICInterpretator& in, int k)
 {
     const CICOperand& operand = in.GetOperand(k);
-    const int size = int(operand.m_dNumber1);
-    if (size <= 0)
+    const int size = SheetCoordinate(operand.m_dNumber1);
+    if (!(operand.m_dNumber1 >= 1) || size <= 0)
         in.RaiseInterpreterError(k, IDS_BAD_SHEET_SIZE, operand.m_strText);
     return size;
 }
@@ -118,8 +127,8 @@ int BuildSheet(CICInterpretator& in, CICPreviewList* preview)
     if (count < 3 || preview != nullptr)
         return 0;
     const QString comment = count > 3 ? in.GetOperand(3).m_strText : QString();
-    const int x = count >= 5 ? int(in.GetOperand(4).m_dNumber1) : 0;
-    const int y = count >= 5 ? int(in.GetOperand(5).m_dNumber1) : 0;
+    const int x = count >= 5 ? SheetCoordinate(in.GetOperand(4).m_dNumber1) : 0;
+    const int y = count >= 5 ? SheetCoordinate(in.GetOperand(5).m_dNumber1) : 0;
 
     CICDraft* draft = in.GetDraft();
     CICSheet sheet;

@@ -422,6 +422,14 @@ TEST(GeomArch, DrawsChordsOfAboutFiveDeviceUnits)
     a.DrawRange(nullptr, &dv, 1.00015, 1.0);
     EXPECT_GT(dv.segments.size(), 60000u);
     EXPECT_LT(dv.segments.size(), 65000u);
+
+    // A huge radius asks for a step that would not move the angle: a half
+    // turn is drawn with half a million chords at most.
+    dv.segments.clear();
+    Set(a, 0, 0, 1e20, 0, kGeomPi);
+    a.Draw(nullptr, &dv);
+    EXPECT_GT(dv.segments.size(), 400000u);
+    EXPECT_LT(dv.segments.size(), 500100u);
 }
 
 TEST(GeomArch, SampledThroughASpline)

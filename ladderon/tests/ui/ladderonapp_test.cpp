@@ -409,6 +409,53 @@ TEST_F(LadderonAppTest, PictureWithoutAnEditorOpensInTheDesktopsProgram)
     EXPECT_EQ(QFileInfo(opened[0]).canonicalFilePath(), QFileInfo(picture).canonicalFilePath());
 }
 
+// A picture editor that cannot be started is passed over without a word;
+// one named by a command longer than a command may be is refused with the
+// command's message. Clicked twice on the tool bar, each time the same.
+TEST_F(LadderonAppTest, PictureEditorThatCannotBeStartedOrIsTooLong)
+{
+    QDir().mkpath(m_tmp.filePath(QStringLiteral("pictures")));
+    const QString set = WriteSet(QStringLiteral("platie.grd"));
+    const CRegistry machine(kv::RegHive::LocalMachine);
+    const QString key = CICParams().GetCommonKey();
+    const QString missing = m_tmp.filePath(QStringLiteral("no such editor"));
+    const QString tooLong = QStringLiteral("editor ") + QString(4100, QLatin1Char('x'));
+    for (const QString& editor : {missing, tooLong}) {
+        SCOPED_TRACE(editor.left(40).toStdString());
+        machine.WriteString(key, QStringLiteral("GraphEditor"), QLatin1Char('"') + editor + QLatin1Char('"'));
+        if (editor != missing) {
+            auto next = std::make_unique<CLadderonApp>();
+            next->loginAsk = m_app->loginAsk;
+            m_app = std::move(next);
+        }
+        ASSERT_EQ(StartAs(QStringLiteral("Cutter"), {set}), 0);
+        CMainFrame* frame = m_app->MainFrame();
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QWidget* button = nullptr;
+        for (QToolBar* bar : frame->findChildren<QToolBar*>())
+            if (QWidget* w = bar->widgetForAction(frame->Action(ID_PICTURE)))
+                button = w;
+        ASSERT_NE(button, nullptr);
+        for (int click = 0; click < 2; ++click) {
+            SCOPED_TRACE(click);
+            Messages().Clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            if (editor == missing) {
+                EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+            } else {
+                ASSERT_EQ(Shown().size(), 1);
+                EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Команда \"\"") + tooLong + QStringLiteral("\" \"")))
+                    << Shown()[0].left(60).toStdString();
+                EXPECT_TRUE(Shown()[0].endsWith(QStringLiteral("platie.jpg\"\" слишком длинна.")))
+                    << Shown()[0].right(60).toStdString();
+            }
+        }
+        EXPECT_TRUE(frame->isVisible());
+    }
+}
+
 TEST_F(LadderonAppTest, ChosenSetWinsOverTheCommandLine)
 {
     const QString chosen = WriteSet(QStringLiteral("a.grd"));

@@ -3,9 +3,11 @@
 // the services the document's construction environment gives its windows.
 
 #include "draftprint.h"
+#include "folderdevice.h"
 #include "shelltestkit.h"
 
 #include "draft/draft.h"
+#include "draft/sheet.h"
 #include "geometry/geomarch.h"
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
@@ -20,11 +22,15 @@
 #include "model/ui/formulaview.h"
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/findreplacedlg.h"
+#include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
+#include "output/devicekit.h"
+#include "vuredaruzaz/ui/outputcommands.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -226,6 +232,152 @@ TEST_F(DraftGeometryTest, UnboundedLineCrossesTheViewWhereverItIsZoomed)
         ASSERT_GT(d.y(), 0);
         ASSERT_GT(view->WorldToClient(1000, 100).y(), 2 * view->height());
         EXPECT_GT(DarkAlongVertical(view, 1000, 10, view->height() - 30), view->height() - 60);
+    }
+}
+
+// Circles far larger than the sheet: one of 1 km is drawn where its rim
+// passes; with two of an absurd radius added, one about the sheet and one
+// whose rim crosses it, the draft draws in a moment, first and second run,
+// fitted and zoomed in.
+TEST_F(DraftGeometryTest, HugeCirclesDrawWithoutHanging)
+{
+    std::vector<std::pair<int, QString>> rows = {{1000, QStringLiteral("Л 2000 2000")},
+                                                 {1111, QStringLiteral("C - 1000 -9999000")},
+                                                 {1003, QStringLiteral("k C 10000000")}, {0, QString()}};
+    SetRows(m_doc->m_algorithm, rows);
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    CICDraftView* view = FittedDraftView(m_doc);
+    ASSERT_NE(view, nullptr);
+    // Seen at full scale where the rim passes the sheet's middle.
+    view->ZoomTo(1.0);
+    view->CentreOnPoint(1000, 1000);
+    const QImage shown = view->grab().toImage();
+    const QPoint on = view->WorldToClient(1000, 1000).toPoint();
+    ASSERT_TRUE(shown.rect().adjusted(0, 2, 0, -2).contains(on)) << on.x() << " " << on.y();
+    int dark = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        dark += QColor(shown.pixel(on.x(), on.y() + dy)).lightness() < 128 ? 1 : 0;
+    EXPECT_GT(dark, 0) << "the rim is drawn where it passes";
+
+    rows.insert(rows.end() - 1, {{1111, QStringLiteral("H - 1000 1000")},
+                                 {1003, QStringLiteral("h H 10000000000*10000000000")},
+                                 {1111, QStringLiteral("G - 1000 1500-10000000000*10000000000")},
+                                 {1003, QStringLiteral("g G 10000000000*10000000000")}});
+    SetRows(m_doc->m_algorithm, rows);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 7);
+        view = FittedDraftView(m_doc);
+        ASSERT_NE(view, nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        view->grab();
+        EXPECT_LT(clock.elapsed(), 5000);
+        CChildFrame* frame = m_app->FindFrame(m_doc, CChildFrame::Tabs);
+        ASSERT_NE(frame, nullptr);
+        m_app->MainFrame()->MdiArea()->setActiveSubWindow(frame);
+        m_app->MainFrame()->UpdateCommandStates();
+        for (int click = 0; click < 12; ++click)
+            ClickTool(32785);
+        clock.restart();
+        view->grab();
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+}
+
+// Points typed far away grow the sheet, and a sheet may be given an
+// absurd size: the sheet stops at its limit, so that its width and height
+// stay measurable; it is shown fitted in the draft window and its size is
+// listed, at the first and a second run.
+TEST_F(DraftGeometryTest, FarPointsAndHugeSheetsKeepTheSheetMeasurable)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                 {1111, QStringLiteral("P - 1000 -10000000000*10000000000")},
+                                 {1111, QStringLiteral("Q - 10000000000*10000000000 1000")},
+                                 {1000, QStringLiteral("Л2 10000000000*10000000000 10000000000*10000000000")},
+                                 {1111, QStringLiteral("R - 5 5")}, {0, QString()}});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Press(Qt::Key_F5, run == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        CICDraft& draft = m_doc->m_draft;
+        ASSERT_EQ(draft.GetSheetCount(), 2);
+        for (int i = 0; i < draft.GetSheetCount(); ++i) {
+            SCOPED_TRACE(i);
+            CICSheet* sheet = draft.GetSheetAt(i);
+            const CICSheetRect& r = sheet->GetRect();
+            for (const int32_t side : {r.left, r.top, r.right, r.bottom})
+                EXPECT_LE(std::abs(side), (int32_t(1 << 30) - 1));
+            EXPECT_GT(r.right, r.left);
+            EXPECT_GT(r.bottom, r.top);
+            EXPECT_TRUE(sheet->GetInfoText().contains(QStringLiteral("dx=%1").arg(r.right - r.left)));
+        }
+        EXPECT_EQ(draft.GetSheetAt(0)->GetRect().top, -(int32_t(1 << 30) - 1)) << "grown to the far point";
+        EXPECT_EQ(draft.GetSheetAt(1)->GetRect().right, (int32_t(1 << 30) - 1)) << "the absurd size";
+        CICDraftView* view = FittedDraftView(m_doc);
+        ASSERT_NE(view, nullptr);
+        const QPointF corner = view->WorldToClient((int32_t(1 << 30) - 1), (int32_t(1 << 30) - 1));
+        EXPECT_TRUE(std::isfinite(corner.x()) && std::isfinite(corner.y()));
+        EXPECT_FALSE(view->grab().isNull());
+    }
+}
+
+// A draft wider than the plotter's roll is cut into strips of its width:
+// a circle and a slanting segment drawn into a folder device that splits by
+// width come out clipped at every strip's edges, the circle's rim meeting
+// the first edge where it crosses it, and the same job again at a second
+// output.
+TEST_F(DraftGeometryTest, PlottedDraftIsCutIntoStripsOfTheRollsWidth)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("O - 1000 1000")},
+                                 {1003, QStringLiteral("k O 500")}, {1111, QStringLiteral("A - 0 1000")},
+                                 {1111, QStringLiteral("B - 2000 300")}, {1002, QStringLiteral("s A B")},
+                                 {0, QString()}});
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    QTemporaryDir out;
+    UseFolderDevice(m_params->m_strCfgPath, out.path());
+    CICDeviceKit kit;
+    kit.Load(m_params->m_strCfgPath);
+    ASSERT_EQ(kit.m_devices.size(), 1u);
+    kit.m_devices[0]->m_bSplitByWidth = 1;
+    kit.m_devices[0]->m_dWidth = 600;
+    kit.Save(m_params->m_strCfgPath, nullptr);
+    m_app->ShowDraftWindow(m_doc);
+    QWidget* button = ToolButtonOf(m_app->MainFrame(), OutputCommands::ID_PLOTTER_OUTPUT);
+    ASSERT_NE(button, nullptr);
+    QByteArray first;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (const QString& name : QDir(out.path()).entryList(QDir::Files))
+            QFile::remove(QDir(out.path()).filePath(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        const QStringList written = QDir(out.path()).entryList(QDir::Files);
+        ASSERT_EQ(written.size(), 1);
+        QFile file(QDir(out.path()).filePath(written[0]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // Pen positions: four plotter units to the internal unit.
+        double lowest = 1e9, highest = -1e9, farthest = 0;
+        const QRegularExpression move(QStringLiteral("PA(-?\\d+),(-?\\d+)"));
+        for (auto m = move.globalMatch(QString::fromLatin1(bytes)); m.hasNext();) {
+            const QRegularExpressionMatch at = m.next();
+            lowest = std::min(lowest, at.captured(2).toDouble());
+            highest = std::max(highest, at.captured(2).toDouble());
+            farthest = std::max(farthest, at.captured(1).toDouble());
+        }
+        EXPECT_EQ(lowest, 0);
+        EXPECT_EQ(highest, 2400) << "every piece within the strip's width";
+        EXPECT_GT(farthest, 3 * 8000) << "four strips laid along the roll";
+        EXPECT_TRUE(bytes.contains("PA2800,2400;")) << "the rim cut where it crosses the first edge";
+        if (round == 0)
+            first = bytes;
+        else
+            EXPECT_EQ(bytes, first);
     }
 }
 
@@ -546,6 +698,67 @@ TEST_F(ModelGeometryTest, HistoryLogReadsBackFromTheSavedAlgorithm)
         for (const auto& e : m_doc->m_arHistory)
             EXPECT_TRUE(e->m_strExtra[0].isEmpty() && e->m_strExtra[1].isEmpty());
         before = saved;
+    }
+}
+
+// An algorithm saved under a name of letters outside the Cyrillic code
+// page keeps that name in its history log: the new name of "Сохранить
+// как" read back after reopening, then the title of a Ctrl+S read back.
+TEST_F(ModelGeometryTest, HistoryLogKeepsANameOutsideTheCodePage)
+{
+    const QString name = QStringLiteral("Ωμέγα 漢字 ł");
+    const QString path = QFileInfo(m_doc->GetPathName()).dir().filePath(name + QStringLiteral(".cnstr"));
+    ASSERT_TRUE(m_doc->SaveAs(path));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        ASSERT_TRUE(m_app->Documents().isEmpty());
+        m_doc = m_app->OpenDocument(path);
+        ASSERT_NE(m_doc, nullptr);
+        ASSERT_GE(m_doc->m_arHistory.size(), 2u);
+        const CICBlack& saved = *m_doc->m_arHistory.back();
+        if (round == 0) {
+            EXPECT_EQ(saved.m_strText[1], QStringLiteral("SaveAs"));
+            EXPECT_EQ(saved.m_strText[2], name + QStringLiteral(".cnstr"));
+        } else {
+            EXPECT_EQ(saved.m_strText[1], QStringLiteral("Save"));
+            EXPECT_EQ(saved.m_strText[0], QStringLiteral("Алгоритм \"%1\"").arg(name));
+        }
+        m_doc->SetModifiedFlag();
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(m_doc->IsModified());
+    }
+}
+
+// Saved in an old layout, whose history log is stored in 8-bit text, an
+// algorithm of a Cyrillic name reads its log back unchanged, saved and
+// reopened twice.
+TEST_F(ModelGeometryTest, HistoryLogOfAnOldLayoutKeepsCyrillicTexts)
+{
+    const auto texts = [](const CVuredaruzazDoc& doc) {
+        QStringList all;
+        for (const auto& e : doc.m_arHistory)
+            all << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                       .arg(e->m_nTime)
+                       .arg(e->m_strProgram, e->m_strUser, e->m_strText[0], e->m_strText[1], e->m_strText[2]);
+        return all;
+    };
+    const QString path = QFileInfo(m_doc->GetPathName()).dir().filePath(QStringLiteral("Старая юбка.cnstr"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(m_app->SaveActiveAs(path, kv::FileVersionOfFilter(7)));
+        const QStringList saved = texts(*m_doc);
+        ASSERT_GE(saved.size(), 2);
+        EXPECT_TRUE(saved.last().contains(QStringLiteral("Старая юбка"))) << saved.last().toStdString();
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        ASSERT_TRUE(m_app->Documents().isEmpty());
+        m_doc = m_app->OpenDocument(path);
+        ASSERT_NE(m_doc, nullptr);
+        const QStringList read = texts(*m_doc);
+        ASSERT_GE(read.size(), saved.size());
+        EXPECT_EQ(read.mid(0, saved.size()), saved);
     }
 }
 

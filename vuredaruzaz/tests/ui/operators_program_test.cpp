@@ -755,6 +755,11 @@ TEST_F(OperatorRowsTest, CompletionPolylineAndCorrections)
           "L m3 5 5 100 50"}},
         {"polyline reusing a vertex", {{1000, kSheet}, {1111, "A - 10 10"}, {1182, "A V(100;0) l1 A"}},
          {"E 5008 2"}},
+        // A vertex whose rounding lacks its closing bracket is the vertex
+        // alone, not rounded.
+        {"polyline with an unclosed rounding",
+         {{1000, kSheet}, {1111, "A - 10 10"}, {1182, "A V(100;0) l1 P1(20 V(0;50) l2 P2"}},
+         {"P P1 110 10", "L l1 10 10 110 10", "L l2 110 10 110 60"}},
         {"correction",
          with({{1045, "sm A B K(0.5;0)"}}),
          {"O sm 50 0", "L sm 0 0 100 0"}},
@@ -999,6 +1004,33 @@ protected:
         m_doc->ApplyUnits();
     }
 };
+
+// A unit code no list offers, set by a row and kept in the saved
+// algorithm, reads as the kernel's own unit: after reopening, lengths are
+// taken unscaled and the list names the unit "дмм", at every run.
+TEST_F(OperatorRowsInCentimetresTest, AnUnknownUnitCodeReadsAsTheKernelUnit)
+{
+    SetRows(m_doc->m_algorithm, {{1000, "Л 20 20"}, {1139, "$Denomination 8"}, {1111, "A - 3 2"}, {0, QString()}});
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    const QString path = m_tmp.filePath(QStringLiteral("units.cnstr"));
+    ASSERT_TRUE(m_doc->SaveAs(path));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    m_doc = m_app->OpenDocument(path);
+    ASSERT_NE(m_doc, nullptr);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Press(Qt::Key_F5, run == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        const auto* a = Geom<CICGeomPoint>(QStringLiteral("A"));
+        ASSERT_NE(a, nullptr);
+        EXPECT_NEAR(a->x, 3, 1e-9);
+        EXPECT_NEAR(a->y, 2, 1e-9);
+        CChildFrame* list = m_app->FindFrame(m_doc, CChildFrame::OperatorList);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->windowTitle().contains(QStringLiteral("(дмм)"))) << list->windowTitle().toStdString();
+    }
+}
 
 TEST_F(OperatorRowsInCentimetresTest, LengthsAreScaled)
 {
@@ -1850,6 +1882,140 @@ TEST_F(OperatorRowsTest, SeamAllowance)
         {"a point off the outline", WithTriangle({{1063, "D ш 0 F 10 B 10 C 10 A"}}), {"E 5205 13"}},
         {"a covered point", WithTriangle({{1063, "D ш 0 A 10 C 10 B 10 A"}}), {"E 5024 13"}},
         {"a cut without its direction", WithTriangle({{1063, "D ш 0 A 10 B(c;23) 10 C 10 A"}}), {"E 5079 13"}},
+    });
+}
+
+// The plane geometry's edge cases as rows reach them: a segment of no
+// length, one too short to lengthen, a straight angle's bisector, circles
+// that touch, lie inside or share a centre, a point at a circle's centre,
+// a segment that meets a circle beyond its ends, lines to a point far away,
+// a circle turned, a quarter arc lengthened at either end.
+TEST_F(OperatorRowsTest, PlaneGeometryEdges)
+{
+    const Rows base = {{1000, kSheet},       {1111, "A - 0 0"},    {1111, "A2 - 0 0"},  {1111, "B - 100 0"},
+                       {1111, "Q - 30 40"},  {1002, "z A A2"},     {1002, "s A B"},     {1111, "C - 500 0"},
+                       {1003, "k C 10"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"along a segment of no length", with({{1007, "T z A 10"}}), {"P T 0 0"}},
+        {"a segment of no length lengthened", with({{1012, "z 10 E"}}), {"L z 0 0 0 0"}},
+        {"a segment of no length crossed", with({{1008, "X z s"}}), {"E 5200 9"}},
+        {"projected onto a segment of no length", with({{1005, "F Q z"}}), {"P F 0 0"}},
+        {"a segment shorter than one unit lengthened",
+         with({{1111, "H - 0.5 0"}, {1002, "h A H"}, {1012, "h 10 E"}}), {"L h 0 0 0.5 0"}},
+        {"a straight angle's bisector", with({{1111, "W - -100 0"}, {1015, "b B A W"}}), {"U b", "O b 0 100"}},
+        {"circles that touch",
+         with({{1111, "O1 - 0 0"}, {1111, "O2 - 20 0"}, {1009, "X1 O1 10 O2 10 1"}, {1009, "X2 O1 10 O2 10 2"}}),
+         {"P X1 10 0", "P X2 10 0"}},
+        {"a circle inside another", with({{1111, "O1 - 0 0"}, {1111, "O2 - 5 0"}, {1009, "X O1 10 O2 2"}}),
+         {"E 5200 11"}},
+        {"circles about one centre", with({{1009, "X A 10 A2 20"}}), {"E 5200 9"}},
+        {"a tangent from the centre", with({{1003, "K C 100"}, {1053, "t C K +"}}), {"E 5203 10", "N t"}},
+        {"projected from the centre", with({{1005, "F C k"}}), {"P F 510 0"}},
+        {"a segment meets a circle beyond its ends",
+         with({{1111, "S1 - -20 0"}, {1111, "S2 - -15 0"}, {1002, "sg S1 S2"}, {1003, "kc A 10"},
+               {1008, "X1 sg kc 1"}, {1008, "X2 sg kc 2"}}),
+         {"P X1 -10 0", "P X2 10 0"}},
+        {"lines to a point far away",
+         with({{1111, "F - 10000000000*10000000000 0"}, {1002, "f A F"}, {1007, "T f A 10"},
+               {1004, "sf A Q F"}, {1007, "T2 sf F 10"}, {1111, "V1 - 50 -10"}, {1111, "V2 - 50 10"},
+               {1002, "v V1 V2"}, {1008, "X f v"}}),
+         {"P T 10 0", "X T2", "P X 50 0"}},
+        {"a circle turned", with({{1024, "A 60 k"}}), {"R k 10", "G k 62.8319", "O k 260 433.0127"}},
+        {"a quarter arc lengthened at its end",
+         with({{1111, "R1 - 1000 0"}, {1111, "R2 - 707.10678 707.10678"}, {1111, "R3 - 0 1000"},
+               {1061, "d R1 R2 R3"}, {1012, "d 1570.79633 E"}}),
+         {"T d 0 3.14159", "P E -1000 0"}},
+        {"a quarter arc lengthened at its start",
+         with({{1111, "R1 - 1000 0"}, {1111, "R2 - 707.10678 707.10678"}, {1111, "R3 - 0 1000"},
+               {1061, "d R1 R2 R3"}, {1012, "d -1570.79633 E"}}),
+         {"T d 4.71239 1.5708", "P E 0 -1000"}},
+    });
+}
+
+// Smooth lines at the kernel's fixed distances: a lengthening or a cut
+// merges nodes nearer than 12 units whatever the draft's near distance,
+// which the operators' own checks follow; a lengthening by more than the
+// merge distance adds a node, one by less does not; a cut at the line's
+// own ends changes nothing; a parallel keeps the nodes; a straight line
+// cannot be shortened by bending.
+TEST_F(OperatorRowsTest, SmoothLineEdges)
+{
+    const Rows base = {{1000, kSheet},        {1111, "S1 - 0 300"}, {1111, "S2 - 50 350"}, {1111, "S3 - 100 300"},
+                       {1004, "sp S1 S2 S3"}, {1111, "A - 0 0"},    {1111, "B - 1000 0"},  {1002, "s A B"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"lengthened past two nodes nearer than the merge distance",
+         with({{1111, "N1 - 0 100"}, {1111, "N2 - 10 100"}, {1004, "sm N1 N2"}, {1012, "sm 20 E"}}),
+         {"K sm 2", "L sm 0 100 30 100", "P E 30 100"}},
+        {"cut in a run of close nodes",
+         with({{1111, "N1 - 0 100"}, {1111, "N2 - 10 100"}, {1111, "N3 - 20 100"}, {1111, "N4 - 30 100"},
+               {1111, "N5 - 40 100"}, {1004, "sm N1 N2 N3 N4 N5"}, {1010, "sm N1 N4"}}),
+         {"K sm 3", "L sm 0 100 30 100"}},
+        {"lengthened by more than the merge distance", with({{1012, "sp 20 E"}}), {"K sp 4", "X E"}},
+        {"lengthened by less", with({{1012, "sp 10 E"}}), {"K sp 3", "X E", "L sp 0 300 100 300"}},
+        {"cut at its own ends", with({{1010, "sp S1 S3"}}), {"K sp 3", "L sp 0 300 100 300"}},
+        {"a parallel of a straight smooth line",
+         with({{1111, "H1 - 0 500"}, {1111, "H2 - 500 500"}, {1111, "H3 - 1000 500"}, {1004, "hh H1 H2 H3"},
+               {1014, "ph hh 10"}}),
+         {"K ph 5", "L ph 0 510 1000 510", "O ph 500 510"}},
+        {"a straight line shortened by bending", with({{1066, "s(Д) -30"}}), {"E 5204 8", "L s 0 0 1000 0"}},
+        // Last: the value a row gives a standard variable stays for later
+        // runs until the algorithm is opened again.
+        {"a larger near distance leaves the merge distance",
+         with({{1139, "$NearDistance 20"}, {1111, "N1 - 0 100"}, {1111, "N2 - 15 100"}, {1004, "sm N1 N2"},
+               {1012, "sm 20 E"}, {1111, "N3 - 30 100"}, {1061, "d N1 N2 N3"}}),
+         {"K sm 3", "L sm 0 100 35 100", "E 5202 14", "N d"}},
+    });
+}
+
+// Whole numbers typed beyond the integer range (a coupon's, a matching's
+// number) stop at the range's ends instead of wrapping.
+TEST_F(OperatorRowsTest, NumbersBeyondTheIntegerRangeStopAtItsEnds)
+{
+    RunExamples({
+        {"a coupon numbered beyond the range", WithTriangle({{1136, "5 10000000000*10000000000 D A"}}),
+         {"D D VectorDraft/KindCoupon(5 2147483647)[A]"}},
+        {"a matching numbered below the range", WithTriangle({{1070, "D -10000000000*10000000000 A B"}}),
+         {"D D VectorDraft/KindMatching(-2147483648)[A B]"}},
+    });
+}
+
+// Space geometry's edge cases as rows reach them: planes through points on
+// one line, through two points at one place, through a third point just
+// off the line; a line that stops short of a plane; parallel planes; a
+// turn about an axis of no length; a 3D smooth line cut against its
+// direction and moved; a cone (its apex cells have no plane) and a blend
+// of several lines cut by a plane; a blend of a single line.
+TEST_F(OperatorRowsTest, SpaceGeometryEdges)
+{
+    const Rows base = {{1000, kSheet},      {1088, "С 1000"},    {1089, "o 0 0 0"},   {1089, "z 0 0 100"},
+                       {1090, "ax o z"},     {1089, "p 100 0 0"}, {1090, "s o p"},     {1089, "q 0 0 700"},
+                       {1089, "o2 0 0 0"},   {1089, "t 0 0 200"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"a plane through points on one line", with({{1089, "p2 200 0 0"}, {1098, "pl o p p2 100"}}),
+         {"E 10039 11", "N pl"}},
+        {"a plane through two points at one place", with({{1098, "pl o o2 z 100"}}), {"X pl"}},
+        {"a plane through a point just off the line", with({{1089, "h 200 0.5 0"}, {1098, "pl o p h 100"}}),
+         {"X pl"}},
+        {"a line that stops short of a plane", with({{1101, "pt t 100"}, {1132, "ip ax pt"}}), {"E 5200 11"}},
+        {"parallel planes", with({{1101, "p1 o 100"}, {1101, "p2 t 100"}, {1134, "il p1 p2 is1 is2"}}),
+         {"E 16804 12", "N il"}},
+        {"a turn about an axis of no length", with({{1090, "ax0 o o2"}, {1095, "ax0 90 p"}}), {"P3 p 0 0 0"}},
+        {"a 3D smooth line cut against its direction",
+         with({{1091, "sm3 o q"}, {1089, "c1 0 0 200"}, {1089, "c2 0 0 500"}, {1094, "sm3 c2 c1"}}),
+         {"K3 sm3 6"}},
+        {"a 3D smooth line moved", with({{1091, "sm3 o q"}, {1096, "0 0 100 sm3"}}), {"K3 sm3 4"}},
+        {"a cone cut by a plane",
+         with({{1127, "cone z s 4 4"}, {1089, "h 0 0 50"}, {1101, "ph h 100"}, {1134, "il cone ph e1 e2"}}),
+         {"X il", "P3 e1 0 0 50", "P3 e2 50 0 50"}},
+        {"a blend of several lines cut by a plane",
+         with({{1089, "a 0 300 0"}, {1089, "m 100 300 0"}, {1090, "g1 o a"}, {1090, "g2 p m"}, {1090, "r1 o p"},
+               {1090, "r2 a m"}, {1129, "many g1 g2 3 r1 2 r2 0"}, {1089, "y 0 150 0"}, {1102, "pxz y 100"},
+               {1134, "il many pxz e1 e2"}}),
+         {"X il", "P3 e1 0 150 0", "P3 e2 100 150 0"}},
+        {"a blend of one line", with({{1090, "g1 o z"}, {1090, "g2 p q"}, {1129, "one g1 g2 3 s 2"}}), {"X one"}},
     });
 }
 

@@ -280,6 +280,57 @@ TEST_F(OutputCommandsTest, DeviceListAndPrintParametersComeFromTheFileMenu)
     EXPECT_EQ(reread.m_nPrintLeftMargin, 150);
 }
 
+// A device list cut short lists the devices read whole, without a word; a
+// settings folder that cannot be made is named in the message at OK and
+// nothing is written, at the first and a second OK.
+TEST_F(OutputCommandsTest, DamagedDeviceListAndAFolderThatCannotBeMade)
+{
+    ASSERT_FALSE(StartWithSample().isEmpty());
+    QAction* devices = m_app->MainFrame()->MenuCommand(OutputCommands::ID_OUTPUT_DEVICES);
+    ASSERT_NE(devices, nullptr);
+    CICDeviceKit kit;
+    kit.CreateDefaults();
+    ASSERT_EQ(kit.m_devices.size(), 1u);
+    const QString first = kit.m_devices[0]->m_strName;
+    kit.m_devices.push_back(CICDeviceKit::CreateLike(*kit.m_devices[0]));
+    kit.m_devices[1]->m_strName = QStringLiteral("Второй плоттер");
+    kit.Save(CfgPath(), nullptr);
+    const QString cfg = CICDeviceKit::FilePath(CfgPath());
+    QFile file(cfg);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() - 6));
+    file.close();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->Clear();
+        QStringList listed;
+        WhenShown<CICDlgDeviceKit>([&](CICDlgDeviceKit& dialog) {
+            for (int i = 0; i < dialog.List()->count(); ++i)
+                listed << dialog.List()->item(i)->text();
+            dialog.reject();
+        });
+        devices->trigger();
+        EXPECT_EQ(listed, QStringList{first});
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+    }
+
+    const QString kept = m_params->m_strCfgPath;
+    QTemporaryDir tmp;
+    const QString folder = QDir(tmp.path()).filePath(QStringLiteral("нет/папки"));
+    m_params->m_strCfgPath = folder;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->Clear();
+        WhenShown<CICDlgDeviceKit>([](CICDlgDeviceKit& dialog) { dialog.accept(); });
+        devices->trigger();
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Невозможно создать папку"))) << Shown()[0].toStdString();
+        EXPECT_TRUE(Shown()[0].contains(QStringLiteral("папки"))) << Shown()[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+    m_params->m_strCfgPath = kept;
+}
+
 TEST_F(OutputCommandsTest, ShellDialogsAnswerTheOutputDialogs)
 {
     ASSERT_FALSE(StartWithSample().isEmpty());

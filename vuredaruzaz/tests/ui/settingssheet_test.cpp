@@ -880,6 +880,113 @@ TEST_F(SettingsSheetTest, CurveDrawingOfTheSetReachesTheOpenDraftAtOk)
     set(oldStep, false);
 }
 
+// "Рисовать образующие в поверхностях" is kept in the open draft's screen
+// set and for the next start at OK, not at Cancel, off and on again twice.
+TEST_F(SettingsSheetTest, GeneratrixBoxReachesTheOpenDraftAtOkOnly)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+    m_app->RunActive();
+    CICDraftView* view = DraftView();
+    ASSERT_NE(view, nullptr);
+    const CICDrawParams* params = view->GetScreenDrawParams();
+    ASSERT_NE(params, nullptr);
+    ASSERT_EQ(params->m_bDrawGeneratrices, 1);
+    const auto click = [&](bool ok) {
+        bool shown = false;
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageGraphic);
+            AnswerNextDialog<CDlgAddGraphicParams>(&shown, [&](CDlgAddGraphicParams* dialog) {
+                QCheckBox* box = dialog->Box(4738);
+                EXPECT_EQ(box->isChecked(), params->m_bDrawGeneratrices != 0);
+                QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+                dialog->accept();
+            });
+            ClickItem(page, CICPropPageGraphic::IDC_MORE);
+            ClickButton(sheet, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        });
+        EXPECT_TRUE(shown);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        click(false);
+        EXPECT_EQ(params->m_bDrawGeneratrices, 1);
+        click(true);
+        EXPECT_EQ(params->m_bDrawGeneratrices, 0);
+        EXPECT_EQ(view->GetScreenDrawParams(), params);
+        // The next start reads it back.
+        CICParamsVuredaruzaz next;
+        next.LoadFromRegistry();
+        next.LoadConfig();
+        EXPECT_EQ(next.GetDrawParams(next.m_nDrawParamsType)->m_bDrawGeneratrices, 0);
+        click(false);
+        EXPECT_EQ(params->m_bDrawGeneratrices, 0);
+        click(true);
+        EXPECT_EQ(params->m_bDrawGeneratrices, 1);
+    }
+}
+
+// Intermediate points switched on in the graphic page mark a smooth line's
+// inner nodes with squares in the open draft at OK; Cancel leaves the
+// draft as it is, and switched off again the draft looks as before.
+TEST_F(SettingsSheetTest, NodeMarksOfSmoothLinesFollowTheGraphicPage)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 1000")},
+                                 {1111, QStringLiteral("M1 - 500 1400")}, {1111, QStringLiteral("M2 - 1000 1000")},
+                                 {1111, QStringLiteral("M3 - 1500 600")}, {1111, QStringLiteral("B - 1900 1000")},
+                                 {1004, QStringLiteral("sm A M1 M2 M3 B")}, {1111, QStringLiteral("far - 1000 1800")},
+                                 {0, QString()}});
+    m_app->RunActive();
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+    CICDraftView* view = DraftView();
+    ASSERT_NE(view, nullptr);
+    view->resize(800, 800);
+    view->Fit();
+    const auto picture = [view] {
+        QApplication::processEvents();
+        return view->grab().toImage();
+    };
+    // Pixels that differ from the first picture within 12 of a point.
+    const auto changedNear = [this, view](const QImage& a, const QImage& b, const QString& name) {
+        CICDraftObject* object = m_doc->m_draft.FindObject(name);
+        const auto* p = object != nullptr ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+        if (p == nullptr)
+            return -1;
+        const QPoint c = view->WorldToClient(p->x, p->y).toPoint();
+        int changed = 0;
+        for (int dy = -12; dy <= 12; ++dy)
+            for (int dx = -12; dx <= 12; ++dx) {
+                const QPoint q = c + QPoint(dx, dy);
+                if (a.rect().contains(q) && a.pixel(q) != b.pixel(q))
+                    ++changed;
+            }
+        return changed;
+    };
+    const CICDrawParams& params = *m_params->GetDrawParams(m_params->m_nDrawParamsType);
+    ASSERT_FALSE(params.IsKindDrawn(2));
+    const QImage before = picture();
+    const auto toggle = [&](QDialogButtonBox::StandardButton close) {
+        RunSheet([&](Sheet* sheet) {
+            ClickItem(ShowPage(sheet, Sheet::PageGraphic), CICPropPageGraphic::IDC_DRAW + 2);
+            ClickButton(sheet, close);
+        });
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        toggle(QDialogButtonBox::Cancel);
+        EXPECT_FALSE(params.IsKindDrawn(2));
+        EXPECT_EQ(picture(), before);
+        toggle(QDialogButtonBox::Ok);
+        ASSERT_TRUE(params.IsKindDrawn(2));
+        const QImage marked = picture();
+        for (const QString name : {"M1", "M2", "M3"})
+            EXPECT_GT(changedNear(before, marked, name), 8) << name.toStdString();
+        EXPECT_EQ(changedNear(before, marked, QStringLiteral("far")), 0);
+        toggle(QDialogButtonBox::Ok);
+        EXPECT_FALSE(params.IsKindDrawn(2));
+        EXPECT_EQ(picture(), before);
+    }
+}
+
 // A possible value added on the masters page is offered at once: after the
 // sheet's OK, Ctrl+W at that operand opens its list with the value, and
 // the chosen one goes to the input line; without a value the operand has

@@ -444,6 +444,72 @@ TEST_F(ShellTest, BadFilesAreRefusedAndTheProgramGoesOn)
     EXPECT_NE(m_app->OpenDocument(empty.fileName()), nullptr);
 }
 
+// The store of extra values at the end of an algorithm: cut short or with
+// a count beyond what follows, the file is refused with one message and the
+// open algorithm stays; written by a later program (a higher version word),
+// it opens and is saved with that word kept, opened and saved twice.
+TEST_F(ShellTest, ExtraValuesAtTheEndOfAnAlgorithmReadOrAreRefused)
+{
+    m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    SetRows(doc->m_algorithm, {{1000, QStringLiteral("Л 100 100")}});
+    const QString goodPath = AlgPath(QStringLiteral("good.cnstr"));
+    ASSERT_TRUE(doc->SaveAs(goodPath));
+    QFile good(goodPath);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    good.close();
+    // Version 1, four empty arrays, no modules.
+    const QByteArray tail("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 14);
+    ASSERT_TRUE(bytes.endsWith(tail)) << bytes.right(14).toHex().toStdString();
+    const QByteArray head = bytes.left(bytes.size() - tail.size());
+    const auto write = [this](const QString& name, const QByteArray& data) {
+        QFile out(AlgPath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(data);
+        return out.fileName();
+    };
+    const auto open = m_app->Documents().size();
+    std::vector<std::pair<std::string, QByteArray>> refused;
+    for (int cut = 1; cut < tail.size(); ++cut)
+        refused.emplace_back("cut " + std::to_string(cut), bytes.left(bytes.size() - cut));
+    refused.emplace_back("texts beyond the file", head + QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00\xfe\xff", 10)
+                                                      + QByteArray(4, '\0'));
+    refused.emplace_back("numbers beyond the file", head + QByteArray("\x01\x00\xff\xff\xff\xff\xff\x7f", 8)
+                                                        + QByteArray(10, '\0'));
+    for (const auto& [what, data] : refused) {
+        SCOPED_TRACE(what);
+        const QString path = write(QStringLiteral("damaged.cnstr"), data);
+        for (int round = 0; round < 2; ++round) {
+            kv::CurrentRecordingService()->Clear();
+            EXPECT_EQ(m_app->OpenDocument(path), nullptr);
+            EXPECT_EQ(Shown().size(), 1) << Shown().join('\n').toStdString();
+            ASSERT_EQ(m_app->Documents().size(), open);
+            EXPECT_EQ(m_app->GetActiveDoc(), doc);
+        }
+    }
+    QByteArray later = bytes;
+    later[later.size() - tail.size()] = '\x02';
+    const QString laterPath = write(QStringLiteral("later.cnstr"), later);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->Clear();
+        CVuredaruzazDoc* opened = m_app->OpenDocument(laterPath);
+        ASSERT_NE(opened, nullptr) << Shown().join('\n').toStdString();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+        EXPECT_EQ(opened->m_algorithm.GetOperandAt(0), QStringLiteral("Л 100 100"));
+        ASSERT_TRUE(opened->SaveAs(laterPath));
+        QFile saved(laterPath);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray again = saved.readAll();
+        EXPECT_TRUE(again.endsWith(QByteArray("\x02", 1) + tail.mid(1))) << again.right(14).toHex().toStdString();
+        saved.close();
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        ASSERT_TRUE(m_app->Documents().isEmpty());
+    }
+}
+
 TEST_F(ShellTest, SaveAsFilterTwoWritesLayout22)
 {
     m_logins = {{QStringLiteral("Иванова"), QStringLiteral("секрет")}};
