@@ -1011,6 +1011,48 @@ TEST_F(MasterStepsTest, WholeDartStepsBackOnlyOverTheUsersAnswers)
         }
 }
 
+// "Точка" while "Пропускать имя в мастере" is on: the new point's name is
+// the master's own answer. Steps back from the second offset go to the
+// first offset and the base point, each with its answer on the line, and
+// never to the name's question, which the user was not asked; one more
+// step back changes nothing. Given again, the row is the straight one.
+// Twice.
+TEST_F(MasterStepsTest, StepBackSkipsTheNameTheMasterTookItself)
+{
+    m_params->m_bSkipNameInMaster = 1;
+    const QStringList answers = {QStringLiteral("Тсб"), QStringLiteral("5")};
+    Restore();
+    Operator(1111);
+    QStringList prompts;
+    for (const QString& answer : answers) {
+        prompts << m_app->GetInputPrompt();
+        Give(T(answer.toUtf8().constData()));
+    }
+    Give(T("-3"));
+    ASSERT_EQ(Master(), nullptr);
+    const QString straight = Result();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        Restore();
+        Operator(1111);
+        for (const QString& answer : answers)
+            Give(T(answer.toUtf8().constData()));
+        for (int j = 1; j <= 3; ++j) {
+            StepBack();
+            const int at = std::max(int(answers.size()) - j, 0);
+            EXPECT_EQ(m_app->GetInputPrompt(), prompts[at]) << j;
+            EXPECT_EQ(m_app->GetInputText(), answers[at]) << j;
+        }
+        m_app->MainFrame()->UpdateCommandStates();
+        EXPECT_FALSE(m_app->MainFrame()->Action(32880)->isEnabled());
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        for (const char* answer : {"Тсб", "5", "-3"})
+            Give(T(answer));
+        EXPECT_EQ(Master(), nullptr) << Now();
+        EXPECT_EQ(Result(), straight);
+    }
+}
+
 // "Визуальное построение" on two anchors, drawing segments: stepped back
 // over the two positions and the second anchor, the anchor given again
 // returns to the step after it with its kind and prompt, and the positions
