@@ -402,6 +402,16 @@ public:
             kv::CurrentRecordingService()->Clear();
         }
     }
+    // The answers typed one by one; the prompt before each.
+    QStringList Answer(const QStringList& answers)
+    {
+        QStringList prompts;
+        for (const QString& answer : answers) {
+            prompts << m_app->GetInputPrompt();
+            Give(T(answer.toUtf8().constData()));
+        }
+        return prompts;
+    }
     void StepBack()
     {
         QTest::keyClick(Input(), Qt::Key_Backspace, Qt::ControlModifier);
@@ -981,11 +991,7 @@ TEST_F(MasterStepsTest, WholeDartStepsBackOnlyOverTheUsersAnswers)
     };
     Restore();
     Macro(0);
-    QStringList prompts;
-    for (const QString& answer : answers) {
-        prompts << m_app->GetInputPrompt();
-        Give(T(answer.toUtf8().constData()));
-    }
+    const QStringList prompts = Answer(answers);
     finish();
     ASSERT_EQ(Master(), nullptr);
     const QString straight = Result();
@@ -994,8 +1000,7 @@ TEST_F(MasterStepsTest, WholeDartStepsBackOnlyOverTheUsersAnswers)
             SCOPED_TRACE(::testing::Message() << "use " << use << ", steps back " << backs);
             Restore();
             Macro(0);
-            for (const QString& answer : answers)
-                Give(T(answer.toUtf8().constData()));
+            Answer(answers);
             for (int j = 1; j <= backs; ++j) {
                 StepBack();
                 const int at = int(answers.size()) - j;
@@ -1003,8 +1008,7 @@ TEST_F(MasterStepsTest, WholeDartStepsBackOnlyOverTheUsersAnswers)
                 EXPECT_EQ(m_app->GetInputText(), answers[at]) << j;
             }
             EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
-            for (int i = int(answers.size()) - backs; i < int(answers.size()); ++i)
-                Give(T(answers[i].toUtf8().constData()));
+            Answer(answers.mid(int(answers.size()) - backs));
             finish();
             EXPECT_EQ(Master(), nullptr) << Now();
             EXPECT_EQ(Result(), straight);
@@ -1023,11 +1027,7 @@ TEST_F(MasterStepsTest, StepBackSkipsTheNameTheMasterTookItself)
     const QStringList answers = {QStringLiteral("Тсб"), QStringLiteral("5")};
     Restore();
     Operator(1111);
-    QStringList prompts;
-    for (const QString& answer : answers) {
-        prompts << m_app->GetInputPrompt();
-        Give(T(answer.toUtf8().constData()));
-    }
+    const QStringList prompts = Answer(answers);
     Give(T("-3"));
     ASSERT_EQ(Master(), nullptr);
     const QString straight = Result();
@@ -1035,8 +1035,7 @@ TEST_F(MasterStepsTest, StepBackSkipsTheNameTheMasterTookItself)
         SCOPED_TRACE(use);
         Restore();
         Operator(1111);
-        for (const QString& answer : answers)
-            Give(T(answer.toUtf8().constData()));
+        Answer(answers);
         for (int j = 1; j <= 3; ++j) {
             StepBack();
             const int at = std::max(int(answers.size()) - j, 0);
