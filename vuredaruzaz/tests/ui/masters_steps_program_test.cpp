@@ -1221,4 +1221,41 @@ TEST_F(MasterStepsTest, OpenedPieceTakesItsTemplateAndLeavesTheLineEmpty)
     }
 }
 
+// "Раскрыть деталь" while "Пропускать добавочные шаблоны" is on: the
+// template is the master's own answer. One, two and three steps back from
+// the next fold's first point go to the questions the user answered, each
+// with its answer on the line; given again, the row is the straight one.
+TEST_F(MasterStepsTest, OpenedPieceStepsBackOverTheTemplateItTookItself)
+{
+    m_params->m_bSkipExtraTemplates = 1;
+    const QStringList answers = {QStringLiteral("0"), QStringLiteral("Бсш"),  QStringLiteral("2"), QStringLiteral("0"),
+                                 QStringLiteral("Бсбш"), QStringLiteral("2"), QStringLiteral("0")};
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int line = alg.GetCurrentLine();
+    for (int backs = 1; backs <= 3; ++backs) {
+        SCOPED_TRACE(::testing::Message() << "steps back " << backs);
+        Restore();
+        FromPalette(Qt::Key_5, QStringLiteral("Раскрыть деталь"));
+        ASSERT_NE(Master(), nullptr);
+        const QStringList prompts = Answer(answers);
+        ASSERT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите первую точку складки:"));
+        for (int j = 1; j <= backs; ++j) {
+            StepBack();
+            const int at = int(answers.size()) - j;
+            EXPECT_EQ(m_app->GetInputPrompt(), prompts[at]) << j;
+            EXPECT_EQ(m_app->GetInputText(), answers[at]) << j;
+        }
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        Answer(answers.mid(int(answers.size()) - backs));
+        EXPECT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите первую точку складки:"));
+        Give(T(""));
+        EXPECT_EQ(Master(), nullptr) << Now();
+        EXPECT_TRUE(alg.GetOperandAt(line).startsWith(QStringLiteral("Спинка 0 Бсш 2 0 Бсбш 2 0 ")))
+            << alg.GetOperandAt(line).toStdString();
+        EXPECT_EQ(alg.GetOperandAt(line).count(QLatin1Char(' ')), 8) << alg.GetOperandAt(line).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alg.GetCurrentLine() == line + 1; })) << Shown().join('|').toStdString();
+    }
+}
+
 } // namespace
+
