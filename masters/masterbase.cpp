@@ -119,6 +119,7 @@ void CICMasterBase::AddInput(const QString& text)
     // returns to the step as it stands.
     Step step = m_bStepSaved ? std::move(m_savedStep) : CurrentStep();
     m_bStepSaved = false;
+    step.fed = *m_pFeeding > 0;
     if (m_steps.size() > size_t(m_nInputCount))
         m_steps.resize(size_t(m_nInputCount));
     while (m_steps.size() < size_t(m_nInputCount))
@@ -147,6 +148,36 @@ QString CICMasterBase::TakeLastInput(Step* step)
     if (step != nullptr)
         *step = std::move(taken);
     return last;
+}
+
+void CICMasterBase::Feed(const std::function<void()>& accept)
+{
+    // The answer may end this master: only the shared depth is touched
+    // after it.
+    struct Feeding
+    {
+        std::shared_ptr<int> depth;
+        explicit Feeding(std::shared_ptr<int> d) : depth(std::move(d)) { ++*depth; }
+        ~Feeding() { --*depth; }
+    } feeding(m_pFeeding);
+    accept();
+}
+
+int CICMasterBase::GivenInputCount() const
+{
+    int given = m_nInputCount;
+    for (int i = 0; i < m_nInputCount && size_t(i) < m_steps.size(); ++i)
+        if (m_steps[size_t(i)].fed)
+            --given;
+    return given;
+}
+
+void CICMasterBase::TakeFedInputs()
+{
+    if (GivenInputCount() == 0)
+        return;
+    while (m_nInputCount > 0 && size_t(m_nInputCount) <= m_steps.size() && m_steps[size_t(m_nInputCount - 1)].fed)
+        TakeLastInput();
 }
 
 void CICMasterBase::RaiseErrorText(const QString& text)
@@ -185,26 +216,34 @@ void CICMasterBase::Stop()
     }
 }
 
+void CICMasterBase::ReturnToParent(bool repeatLastLine)
+{
+    CICMaster* parent = GetParent();
+    CICMasterHost* host = m_pHost;
+    const QString typed = m_strParentTyped + m_strResult;
+    if (host != nullptr) {
+        if (repeatLastLine)
+            host->AddOutputLine(m_strParentLastLine);
+        host->ShowPrompt(m_strParentPrompt);
+        host->AppendToInputLine(typed);
+    }
+    const bool operandChild = GetChild() != 0;
+    // This master is deleted here.
+    m_interp.ReplaceActiveMaster(parent);
+    if (operandChild)
+        if (auto* p = dynamic_cast<CICMasterBase*>(parent))
+            p->OperandChildLeft();
+}
+
 void CICMasterBase::StepBack()
 {
     CICMaster* parent = GetParent();
-    if (parent != nullptr && m_nInputCount == 0) {
-        CICMasterHost* host = m_pHost;
-        const QString typed = m_strParentTyped + m_strResult;
-        if (host != nullptr) {
-            host->AddOutputLine(m_strParentLastLine);
-            host->ShowPrompt(m_strParentPrompt);
-            host->AppendToInputLine(typed);
-        }
-        const bool operandChild = GetChild() != 0;
-        // This master is deleted here.
-        m_interp.ReplaceActiveMaster(parent);
-        if (operandChild)
-            if (auto* p = dynamic_cast<CICMasterBase*>(parent))
-                p->OperandChildLeft();
+    if (parent != nullptr && GivenInputCount() == 0) {
+        ReturnToParent(true);
         return;
     }
-    if (m_nInputCount > 0) {
+    TakeFedInputs();
+    if (GivenInputCount() > 0) {
         Step step;
         TakeLastInput(&step);
         // The marks of the step first; the step's own texts over them.
@@ -273,6 +312,18 @@ void CICMasterBase::Complete()
 {
     if (IsComplete() == 0)
         throw CICMasterException(IDS_CANNOT_COMPLETE);
+    CICMaster* parent = GetParent();
+    if (parent != nullptr && parent->IsOperatorMaster() && m_nInputCount == 0 && m_strResult.isEmpty()) {
+        // A helper asked for nothing yet: F10 is meant for the row it helps
+        // with, which ends when it may and is refused as a whole otherwise.
+        if (parent->IsComplete() == 0)
+            throw CICMasterException(IDS_CANNOT_COMPLETE);
+        // Back to the parent as a step back out of the helper leaves it;
+        // this master is gone after it.
+        ReturnToParent(false);
+        parent->Complete();
+        return;
+    }
     Stop();
     Finish();
 }

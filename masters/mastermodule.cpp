@@ -153,6 +153,13 @@ QString CICMasterOperatorModule::ModuleText(const QString& module) const
     return text;
 }
 
+int CICMasterOperatorModule::IsComplete() const
+{
+    if (m_nInputCount >= 1 && m_nInputCount <= m_arNames.size())
+        return 0;
+    return CICMasterOperator::IsComplete();
+}
+
 QString CICMasterOperatorModule::GetOperandPrompt() const
 {
     const int k = m_nInputCount;

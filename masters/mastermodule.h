@@ -24,6 +24,9 @@ public:
     QString GetClassName() const override { return QStringLiteral("CICMasterOperatorModule"); }
 
     void AcceptInput(const QString& text) override;
+    // A call ends with every parameter of its module given: one with fewer
+    // is refused when it runs.
+    int IsComplete() const override;
     QString GetOperandPrompt() const override;
     void WriteOperator() override;
 

@@ -224,7 +224,10 @@ void CICMasterOperatorMultipleMousePaint::AcceptInput(const QString& input)
         if (m_nInputCount == n)
             return;
         (n == 0 ? m_strFirstAnchor : m_strSecondAnchor) = text == QStringLiteral("-") ? QString() : text;
-        m_nKind = eMousePaintPoint;
+        m_nKind = m_arAnchorKinds[n] >= 0 ? m_arAnchorKinds[n] : eMousePaintPoint;
+        m_arAnchorKinds[n] = -1;
+        // The prompt of the kind now in force.
+        ShowKindPrompt();
         RebuildTempObjects();
         return;
     }
@@ -268,6 +271,8 @@ void CICMasterOperatorMultipleMousePaint::StepBack()
         m_strFirstAnchor.clear();
     else if (n == 2)
         m_strSecondAnchor.clear();
+    if (n == 1 || n == 2)
+        m_arAnchorKinds[n - 1] = m_nKind;
     if (!m_arKinds.empty()) {
         m_nKind = m_arKinds.back();
         m_arKinds.pop_back();
@@ -305,6 +310,8 @@ void CICMasterOperatorMultipleMousePaint::ChooseDrawKind()
         break;
     default: return;
     }
+    // A kind chosen now stands over one a step back kept.
+    m_arAnchorKinds[0] = m_arAnchorKinds[1] = -1;
     ShowKindPrompt();
 }
 

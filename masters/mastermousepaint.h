@@ -93,6 +93,9 @@ protected:
     QString m_strSecondAnchor;
     std::vector<int> m_arKinds;
     int m_nKind = eMousePaintPoint;
+    // The kind the step after each anchor had when that anchor was stepped
+    // back over: the anchor given again returns to it; -1 for none.
+    int m_arAnchorKinds[2] = {-1, -1};
 };
 
 class CICMasterOperatorMultipleMousePaintDetal : public CICMasterOperatorMultipleMousePaint

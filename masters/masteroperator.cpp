@@ -253,7 +253,7 @@ int CICMasterOperator::Reset()
         && std::find(std::begin(kNotOnPiece), std::end(kNotOnPiece), m_nOperatorId) == std::end(kNotOnPiece)) {
         const QString piece = m_interp.GetLastPieceOperand();
         if (!piece.isEmpty())
-            AcceptInput(piece);
+            Feed([&] { AcceptInput(piece); });
     }
 
     // The first operand's suggested name.
@@ -277,7 +277,7 @@ int CICMasterOperator::Reset()
     }
     if (!suggestion.isEmpty()) {
         if (skip) {
-            AcceptInput(suggestion);
+            Feed([&] { AcceptInput(suggestion); });
             return 1;
         }
         AppendInputText(suggestion);
@@ -328,7 +328,7 @@ bool CICMasterOperator::OfferLiteral()
     if (m_pCurrent->m_nAutoCallList)
         m_interp.StartMasterDefaultValues(m_pCurrent->GetPrompt(), 0);
     if (m_pCurrent->m_nAutoStepForward && !m_pCurrent->IsLoop()) {
-        AcceptInput(literal);
+        Feed([&] { AcceptInput(literal); });
         return true;
     }
     return false;
@@ -552,7 +552,12 @@ bool CICMasterOperator::SuggestOperand(bool advancedByNext)
     if (suggestion.isEmpty())
         return false;
     if (atOnce) {
-        AcceptInput(suggestion);
+        // A colour is the user's answer in its dialog; a name or a literal
+        // taken at once is the master's own.
+        if (type == 35)
+            AcceptInput(suggestion);
+        else
+            Feed([&] { AcceptInput(suggestion); });
         return true;
     }
     AppendInputText(suggestion);
@@ -675,7 +680,8 @@ void CICMasterOperator::StepBack()
         LeaveSubQuestion();
         return;
     }
-    if (m_nInputCount > 0) {
+    TakeFedInputs();
+    if (GivenInputCount() > 0) {
         QString last = TakeLastInput();
         // The operand the last input answered is asked again: in a group
         // that repeats, that is not always the one before the waiting one.

@@ -196,6 +196,9 @@ public:
     // A character typed over the sheets while a master runs: the focus
     // goes to the application's input line, which gets the character.
     virtual void PassCharToInputLine(const QString& text) = 0;
+    // A master key (Enter, Esc, Ctrl+Backspace) pressed over the sheets
+    // while a master runs: the input line gets it, as if pressed there.
+    virtual void PassKeyToInputLine(int key, Qt::KeyboardModifiers modifiers) = 0;
     // The grading draft when the document has a grading sheet view, which
     // becomes the active view; null without one.
     virtual CICDraft* ActivateGradingView() = 0;

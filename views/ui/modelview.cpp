@@ -599,5 +599,9 @@ void CICModelView::OnKeyDown(QKeyEvent* event)
         m_pModel->PassCharToInputLine(event->text());
         return;
     }
+    if (IsMasterKey(event) && m_pModel->HasMaster()) {
+        m_pModel->PassKeyToInputLine(event->key(), event->modifiers());
+        return;
+    }
     CICScrollView::OnKeyDown(event);
 }

@@ -112,6 +112,8 @@ public:
     // its input line.
     virtual int HasMaster() const = 0;
     virtual void PassCharToInputLine(const QString& text) = 0;
+    // So do the master keys (Enter, Esc, Ctrl+Backspace).
+    virtual void PassKeyToInputLine(int key, Qt::KeyboardModifiers modifiers) = 0;
 };
 
 // The dialog bar of the model view: the piece, its properties, the trios

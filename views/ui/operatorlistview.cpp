@@ -9,6 +9,7 @@
 #include "tabulon/dataset.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
+#include "views/ui/scrollview.h"
 #include "views/ui/viewsettings.h"
 
 #include <QApplication>
@@ -427,6 +428,11 @@ bool CVuredaruzazView::eventFilter(QObject* watched, QEvent* event)
             const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             if (plain && !key->text().isEmpty() && key->text().front().isPrint() && OnChar(key->text()))
                 return true;
+            // The master keys follow the characters to the input line.
+            if (m_pDocument->HasMaster() && CICScrollView::IsMasterKey(key)) {
+                m_pDocument->PassKeyToInputLine(key->key(), key->modifiers());
+                return true;
+            }
         } else if (event->type() == QEvent::FocusOut
                    && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
             // The list's own menu leaves the row it was opened on named.

@@ -129,6 +129,8 @@ public:
     virtual void AddGradingSizes(const QString& file, const QString& grid, const QStringList& rest) = 0;
     // Typed characters while a master runs go to the input line.
     virtual void PassCharToInputLine(const QString& text) = 0;
+    // And so do the master keys (Enter, Esc, Ctrl+Backspace).
+    virtual void PassKeyToInputLine(int key, Qt::KeyboardModifiers modifiers) = 0;
     // Status-bar pane 2 of the main window.
     virtual void SetRowStatusText(const QString& text) = 0;
     // The application's identification mode (32801) and the draft view

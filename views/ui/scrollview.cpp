@@ -1022,6 +1022,21 @@ bool CICScrollView::IsTypedCharacter(const QKeyEvent* event)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+bool CICScrollView::IsMasterKey(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
+    case Qt::Key_Backspace:
+        return modifiers == Qt::ControlModifier;
+    default:
+        return false;
+    }
+}
+
 void CICScrollView::keyPressEvent(QKeyEvent* event)
 {
     if (m_pAction != nullptr) {

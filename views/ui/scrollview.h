@@ -54,6 +54,9 @@ public:
     // A printable character typed without Ctrl or Alt: while a master
     // runs it belongs to the input line.
     static bool IsTypedCharacter(const QKeyEvent* event);
+    // Enter, Esc and Ctrl+Backspace: the keys a running master answers to
+    // on the input line.
+    static bool IsMasterKey(const QKeyEvent* event);
 
     // The printer of the whole program: the print setup and every print
     // dialog choose on it, so each print and preview starts with the

@@ -134,10 +134,17 @@ void CICTabView::keyPressEvent(QKeyEvent* event)
         QApplication::sendEvent(m_pChild, event);
         return;
     default:
-        // Typed characters go to the running master's input line.
-        if (CICScrollView::IsTypedCharacter(event) && m_pDocument != nullptr && m_pDocument->HasMaster()) {
-            m_pDocument->PassCharToInputLine(event->text());
-            return;
+        // Typed characters and the master keys go to the running master's
+        // input line, wherever a click in the sheets left the keyboard.
+        if (m_pDocument != nullptr && m_pDocument->HasMaster()) {
+            if (CICScrollView::IsTypedCharacter(event)) {
+                m_pDocument->PassCharToInputLine(event->text());
+                return;
+            }
+            if (CICScrollView::IsMasterKey(event)) {
+                m_pDocument->PassKeyToInputLine(event->key(), event->modifiers());
+                return;
+            }
         }
         QWidget::keyPressEvent(event);
     }

@@ -320,6 +320,13 @@ void CICDocViews::AppendToInputLine(const QString& text)
         app->AppendToInputLine(text);
 }
 
+void CICDocViews::PassKeyToInputLine(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
+        if (CMainFrame* frame = app->MainFrame())
+            frame->OutputBar()->PassKey(key, modifiers);
+}
+
 void CICDocViews::ShowPromptOnDraftViews(const QString& text)
 {
     for (CICTabView* view : TabViews())

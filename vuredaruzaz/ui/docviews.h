@@ -176,6 +176,7 @@ public:
     void OpenAlgorithm(const QString& path) override;
     // The input line takes the focus and the character.
     void PassCharToInputLine(const QString& text) override { AppendToInputLine(text); }
+    void PassKeyToInputLine(int key, Qt::KeyboardModifiers modifiers) override;
     void SetRowStatusText(const QString& text) override;
     QString GetImportPath() const override;
     // The row editors and row commands of the list (docviewsrows.cpp): the

@@ -1,6 +1,7 @@
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include "platform/ui/helpwindow.h"
+#include "views/ui/scrollview.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -139,6 +140,7 @@ CICOutputBar::CICOutputBar(QWidget* parent)
     kv::SetHelpContext(m_pLog, HELP_LOG);
     kv::SetHelpContext(m_pInput, HELP_INPUT);
     m_pInput->setReadOnly(true);
+    m_pLog->installEventFilter(this);
     layout->addWidget(m_pLog, 1);
     layout->addWidget(m_pInput);
     setWidget(body);
@@ -238,6 +240,27 @@ void CICOutputBar::AddLine(const QString& text)
 void CICOutputBar::AppendToInput(const QString& text)
 {
     m_pInput->AppendText(text);
+}
+
+void CICOutputBar::PassKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    m_pInput->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(m_pInput, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(m_pInput, &release);
+}
+
+bool CICOutputBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pLog && event->type() == QEvent::KeyPress && masterRunning && masterRunning()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (CICScrollView::IsTypedCharacter(key) || CICScrollView::IsMasterKey(key)) {
+            PassKey(key->key(), key->modifiers(), key->text());
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
 }
 
 void CICOutputBar::OnInputLine(const QString& text)

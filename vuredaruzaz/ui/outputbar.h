@@ -62,6 +62,9 @@ public:
     QString GetPrompt() const { return m_pInput->GetPrompt(); }
     QString GetTypedText() const { return m_pInput->GetTypedText(); }
     void AppendToInput(const QString& text);
+    // A key pressed elsewhere for the running master: the input line takes
+    // the keyboard and the key, as if pressed there.
+    void PassKey(int key, Qt::KeyboardModifiers modifiers, const QString& text = QString());
     // The active master takes the text; without one it goes to the log.
     // An answer the master accepted leaves the line unless the master put
     // something there itself; a refused one stays to be corrected.
@@ -95,6 +98,11 @@ public:
     bool IsInputCommandEnabled(int id, bool* handled) const;
     // The log's font (the settings' output window font).
     void SetLogFont(const QString& name, int size);
+
+protected:
+    // The log passes typed characters and the master keys on to the input
+    // line while a master runs.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPlainTextEdit* m_pLog;

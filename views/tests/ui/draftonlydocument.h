@@ -67,5 +67,6 @@ public:
     void FillHistoryRecord(CICBlack*) override {}
     void RecordPrint(const CICBlack&) override {}
     void PassCharToInputLine(const QString&) override {}
+    void PassKeyToInputLine(int, Qt::KeyboardModifiers) override {}
     CICDraft* ActivateGradingView() override { return nullptr; }
 };

@@ -82,6 +82,7 @@ public:
     bool ChoosePrintGroup(QStringList&) override { return false; }
     int HasMaster() const override { return 0; }
     void PassCharToInputLine(const QString&) override {}
+    void PassKeyToInputLine(int, Qt::KeyboardModifiers) override {}
 
     std::map<std::pair<int, QString>, std::unique_ptr<CICDraftObject>> pieces;
     int individual = 0;
@@ -203,6 +204,7 @@ public:
     void ShowHelp(unsigned) override {}
     int HasMaster() const override { return 0; }
     void PassCharToInputLine(const QString&) override {}
+    void PassKeyToInputLine(int, Qt::KeyboardModifiers) override {}
     CICEnvironment* GetEnvironment() override { return &environment; }
     int IsFaceDown() const override { return 1; }
     QString GetFileName() const override { return fileName; }

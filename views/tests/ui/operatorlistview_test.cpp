@@ -109,6 +109,7 @@ public:
     }
     int HasMaster() const override { return master; }
     void PassCharToInputLine(const QString& text) override { typed += text; }
+    void PassKeyToInputLine(int key, Qt::KeyboardModifiers) override { keys << key; }
     void SetRowStatusText(const QString& text) override { status = text; }
     int IsIdentificationMode() const override { return identification; }
     void IdentifyRow(int row) override { identified << row; }
@@ -136,6 +137,7 @@ public:
     int missingRemoved = 0;
     QStringList opened, gradingSizes;
     QString importPath, typed, status;
+    QList<int> keys;   // master keys passed on
     QStringList masterInputs, moduleCalls;
     QString chosenModule;
     int cancelled = 0;
@@ -607,6 +609,14 @@ TEST_F(OperatorListTest, DxfImportRowAsksToAddTheFileSizes)
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(view->GetGrid(), &key);
     EXPECT_EQ(doc.typed, QStringLiteral("a"));
+    // And so do the master keys.
+    for (const auto& [code, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
+                                          std::pair{Qt::Key_Backspace, Qt::ControlModifier},
+                                          std::pair{Qt::Key_Escape, Qt::NoModifier}}) {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers);
+        QApplication::sendEvent(view->GetGrid(), &press);
+    }
+    EXPECT_EQ(doc.keys, (QList<int>{Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Escape}));
 }
 
 TEST(OperatorListModule, ChosenFileAsTheOperandNamesIt)

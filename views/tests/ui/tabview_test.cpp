@@ -130,7 +130,21 @@ TEST_F(TabViewTest, TabGoesToTheNextSheetAndPageKeysScrollIt)
     type(QStringLiteral("1"));
     type(QStringLiteral("Б"));
     EXPECT_EQ(doc.typed, QStringLiteral("1Б"));
+    // So do Enter and Ctrl+Backspace; Esc stops the master in the view.
+    const auto key = [&](int code, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, code, modifiers);
+        QApplication::sendEvent(child, &event);
+    };
+    const int stops = doc.masterStops;
+    key(Qt::Key_Return, Qt::NoModifier);
+    key(Qt::Key_Backspace, Qt::ControlModifier);
+    key(Qt::Key_Backspace, Qt::NoModifier);
+    key(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(doc.keys, (QList<int>{Qt::Key_Return, Qt::Key_Backspace}));
+    EXPECT_EQ(doc.masterStops, stops + 1);
     doc.master = 0;
+    key(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(doc.keys.size(), 2);
     // With one tab Tab stays.
     view->OnMessage(WM_TAB_SHEET_REMOVED, 0, -1);
     view->OnMessage(WM_TAB_SHEET_REMOVED, 0, -1);

@@ -140,6 +140,7 @@ public:
     CICDraft* ActivateGradingView() override { return gradingView; }
     void ShowHelp(unsigned context) override { helps << int(context); }
     void PassCharToInputLine(const QString& text) override { typed += text; }
+    void PassKeyToInputLine(int key, Qt::KeyboardModifiers) override { keys << key; }
     void FillHistoryRecord(CICBlack* entry) override { entry->m_strUser = QStringLiteral("Иванов"); }
     void RecordPrint(const CICBlack& entry) override
     {
@@ -206,6 +207,7 @@ public:
     QList<int> insertTexts;
     QList<int> helps;
     QString typed;
+    QList<int> keys;   // master keys passed on
     QStringList printed;
 };
 

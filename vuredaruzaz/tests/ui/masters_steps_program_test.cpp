@@ -11,6 +11,7 @@
 #include "geometry/geompoint.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
+#include "masters/masterdirection.h"
 #include "views/ui/draftview.h"
 #include "settings/nametemplet.h"
 #include "settings/ui/dlgdictionary.h"
@@ -401,6 +402,16 @@ public:
             kv::CurrentRecordingService()->Clear();
         }
     }
+    // The answers typed one by one; the prompt before each.
+    QStringList Answer(const QStringList& answers)
+    {
+        QStringList prompts;
+        for (const QString& answer : answers) {
+            prompts << m_app->GetInputPrompt();
+            Give(T(answer.toUtf8().constData()));
+        }
+        return prompts;
+    }
     void StepBack()
     {
         QTest::keyClick(Input(), Qt::Key_Backspace, Qt::ControlModifier);
@@ -443,12 +454,17 @@ public:
                 }
         s.marks = QString::number(marks.size()) + QStringLiteral(" #")
             + QString::number(qHash(marks.join(QLatin1Char(' '))) % 100000);
+        s.highlights = Highlights();
+        return s;
+    }
+    // The objects the draft view shows as picked.
+    QString Highlights() const
+    {
         QStringList picks;
         for (int row = 0; row < m_doc->m_draft.GetNumRecords(); ++row)
             if (m_view->IsRowHighlighted(row))
                 picks << m_doc->m_draft.GetNameAt(row);
-        s.highlights = picks.join(QLatin1Char(' '));
-        return s;
+        return picks.join(QLatin1Char(' '));
     }
     // The rows written at the end of the algorithm and the last value
     // reported in the output window.
@@ -569,6 +585,56 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
     }
 }
 
+// F10 wherever the master offers it ("Выполнить мастер" enabled): the
+// master ends with its rows written and run, or says why it cannot end and
+// keeps its step. Never "Отмена", and nothing of it stays: no prompt, no
+// picks shown, the input line closed.
+TEST_P(MasterStepsTest, F10WhereOfferedEndsWithItsRowsOrSaysWhy)
+{
+    const MasterCase& c = GetParam();
+    const int n = int(c.inputs.size());
+    const QString cancelled = kv::LoadStr(3011);
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(::testing::Message() << "F10 before input " << k);
+        Restore();
+        c.start(*this);
+        for (int i = 0; i < k && Master() != nullptr; ++i)
+            Give(c.inputs[i]);
+        if (Master() == nullptr)
+            break;
+        // The window in front again after a dialog the start answered, as
+        // a person's key finds it.
+        WaitNoDialog();
+        kv::CurrentRecordingService()->Clear();
+        m_app->MainFrame()->UpdateCommandStates();
+        if (!m_app->MainFrame()->Action(32881)->isEnabled())
+            continue;
+        const State before = Now();
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        const int rows = alg.GetNumRecords();
+        const int line = alg.GetCurrentLine();
+        const int logged = int(m_app->MainFrame()->OutputBar()->GetLines().size());
+        Do(K(Qt::Key_F10));
+        if (qEnvironmentVariableIsSet("KV_STEPS_TRACE"))
+            std::cout << k << ": " << before << " -> " << Now() << " "
+                      << m_app->MainFrame()->OutputBar()->GetLines().mid(logged).join('|').toStdString() << std::endl;
+        EXPECT_FALSE(m_app->MainFrame()->OutputBar()->GetLines().mid(logged).contains(cancelled));
+        if (Master() != nullptr) {
+            EXPECT_FALSE(Shown().isEmpty()) << "F10 did nothing: " << Now();
+            EXPECT_EQ(Now(), before);
+            continue;
+        }
+        // The rows written run, one by one, to the end of the block.
+        const int written = alg.GetNumRecords() - rows;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alg.GetCurrentLine() == line + written; }))
+            << alg.GetCurrentLine() << " " << Shown().join('|').toStdString();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        EXPECT_TRUE(Input()->isReadOnly());
+        EXPECT_TRUE(m_app->GetInputPrompt().isEmpty()) << m_app->GetInputPrompt().toStdString();
+        EXPECT_TRUE(Highlights().isEmpty()) << Highlights().toStdString();
+    }
+}
+
 const MasterCase kMenuMasters[] = {
     // The list of designations is the master's only step.
     {"Designation",
@@ -642,7 +708,7 @@ const MasterCase kOperators[] = {
      {T("Бс"), T("[+]", Act::kHelper), T("10"), T("0"), T("Нс"), K(Qt::Key_Escape)}},
     // A broken line: each vector by its helper, two answers each.
     {"Polyline", [](MasterStepsTest& t) { t.Operator(1182); },
-     {T("Тсб"), N("Тсб", 0, 100, Qt::LeftButton, Act::kHelper), A(T("5")), T("ллq"), T("Уq"), A(K(Qt::Key_F10, Act::kHelper)), K(Qt::Key_F10)}},
+     {T("Тсб"), N("Тсб", 0, 100, Qt::LeftButton, Act::kHelper), A(T("5")), T("ллq"), T("Уq"), K(Qt::Key_F10, Act::kHelper)}},
     // Alignment points, each with its line and a point on it asked by
     // their own master.
     {"Attach", [](MasterStepsTest& t) { t.Operator(1162); },
@@ -828,6 +894,10 @@ INSTANTIATE_TEST_SUITE_P(Operators, MasterStepsTest, ::testing::ValuesIn(kOperat
 const MasterCase kMacros[] = {
     {"Dart", [](MasterStepsTest& t) { t.Macro(0); },
      {T("Вск"), T("Вс1"), T("Вс2"), T("Тсб"), T("0"), T("1"), T("50"), T("0"), T("тс2"), T("Тсб"), T("")}},
+    // The whole dart: the unit and the amount are the master's own answers,
+    // never asked.
+    {"DartWhole", [](MasterStepsTest& t) { t.Macro(0); },
+     {T("Вск"), T("Вс1"), T("Вс2"), T("Тсб"), T("1"), T("0"), T("тс2"), T("Тсб"), T("")}},
     {"AttachBack",
      [](MasterStepsTest& t) {
          t.AddRows({{1162, QStringLiteral("Тс(-;10) Тп(-;10) С_КОПИЕЙ(к) ПРЯМО Гс1")}, {1111, QStringLiteral("Dq - 10 10")}});
@@ -870,4 +940,322 @@ INSTANTIATE_TEST_SUITE_P(Macros, MasterStepsTest, ::testing::ValuesIn(kMacros),
 INSTANTIATE_TEST_SUITE_P(Menu, MasterStepsTest, ::testing::ValuesIn(kMenuMasters),
                          [](const ::testing::TestParamInfo<MasterCase>& info) { return info.param.name; });
 
+// "Ломаная" at the optional vertex, in the vector helper: F10 writes the
+// whole row and runs it, as F10 in the master does, and the master is gone
+// with nothing of the helper left. Twice.
+TEST_F(MasterStepsTest, F10InTheVectorHelperWritesTheWholeBrokenLine)
+{
+    CICMasterVector::SetMode(CICMasterVector::kPolar);
+    const QString cancelled = kv::LoadStr(3011);
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        const int line = alg.GetCurrentLine();
+        Operator(1182);
+        for (const char* answer : {"Тсб", "90", "5"})
+            Give(T(answer));
+        // The suggested name of the line taken by Enter, the vertex named.
+        const QString lineName = m_app->GetInputText();
+        Give(K(Qt::Key_Return));
+        const QString vertex = QStringLiteral("Уq%1").arg(use);
+        Give(T(vertex.toUtf8().constData()));
+        ASSERT_NE(Master(), nullptr);
+        ASSERT_EQ(Master()->GetClassName(), QStringLiteral("CICMasterVector")) << Now();
+        const int logged = int(m_app->MainFrame()->OutputBar()->GetLines().size());
+        Give(K(Qt::Key_F10));
+        EXPECT_EQ(Master(), nullptr) << Now();
+        EXPECT_FALSE(m_app->MainFrame()->OutputBar()->GetLines().mid(logged).contains(cancelled));
+        EXPECT_EQ(alg.GetOperatorIdAt(line), 1182);
+        EXPECT_EQ(alg.GetOperandAt(line), QStringLiteral("Тсб W(90;5) ") + lineName + QLatin1Char(' ') + vertex);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alg.GetCurrentLine() == line + 1; }));
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        EXPECT_NE(m_doc->m_draft.FindObject(vertex), nullptr);
+        EXPECT_TRUE(Input()->isReadOnly());
+        EXPECT_TRUE(m_app->GetInputPrompt().isEmpty());
+        EXPECT_TRUE(Highlights().isEmpty()) << Highlights().toStdString();
+    }
+}
+
+// "Перенос вытачки", the whole dart: the unit and the amount the master
+// answers itself are no steps. One, two and three steps back from the
+// question of the old contour go to the questions the user answered, each
+// with its answer on the line; the answers given again write the block of
+// the straight run. Twice.
+TEST_F(MasterStepsTest, WholeDartStepsBackOnlyOverTheUsersAnswers)
+{
+    const QStringList answers = {QStringLiteral("Вск"), QStringLiteral("Вс1"), QStringLiteral("Вс2"),
+                                 QStringLiteral("Тсб"), QStringLiteral("1"),   QStringLiteral("0")};
+    const auto finish = [this] {
+        for (const char* answer : {"тс2", "Тсб", ""})
+            Give(T(answer));
+    };
+    Restore();
+    Macro(0);
+    const QStringList prompts = Answer(answers);
+    finish();
+    ASSERT_EQ(Master(), nullptr);
+    const QString straight = Result();
+    for (int use = 0; use < 2; ++use)
+        for (int backs = 1; backs <= 3; ++backs) {
+            SCOPED_TRACE(::testing::Message() << "use " << use << ", steps back " << backs);
+            Restore();
+            Macro(0);
+            Answer(answers);
+            for (int j = 1; j <= backs; ++j) {
+                StepBack();
+                const int at = int(answers.size()) - j;
+                EXPECT_EQ(m_app->GetInputPrompt(), prompts[at]) << j;
+                EXPECT_EQ(m_app->GetInputText(), answers[at]) << j;
+            }
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+            Answer(answers.mid(int(answers.size()) - backs));
+            finish();
+            EXPECT_EQ(Master(), nullptr) << Now();
+            EXPECT_EQ(Result(), straight);
+        }
+}
+
+// "Точка" while "Пропускать имя в мастере" is on: the new point's name is
+// the master's own answer. Steps back from the second offset go to the
+// first offset and the base point, each with its answer on the line, and
+// never to the name's question, which the user was not asked; one more
+// step back changes nothing. Given again, the row is the straight one.
+// Twice.
+TEST_F(MasterStepsTest, StepBackSkipsTheNameTheMasterTookItself)
+{
+    m_params->m_bSkipNameInMaster = 1;
+    const QStringList answers = {QStringLiteral("Тсб"), QStringLiteral("5")};
+    Restore();
+    Operator(1111);
+    const QStringList prompts = Answer(answers);
+    Give(T("-3"));
+    ASSERT_EQ(Master(), nullptr);
+    const QString straight = Result();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        Restore();
+        Operator(1111);
+        Answer(answers);
+        for (int j = 1; j <= 3; ++j) {
+            StepBack();
+            const int at = std::max(int(answers.size()) - j, 0);
+            EXPECT_EQ(m_app->GetInputPrompt(), prompts[at]) << j;
+            EXPECT_EQ(m_app->GetInputText(), answers[at]) << j;
+        }
+        m_app->MainFrame()->UpdateCommandStates();
+        EXPECT_FALSE(m_app->MainFrame()->Action(32880)->isEnabled());
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        for (const char* answer : {"Тсб", "5", "-3"})
+            Give(T(answer));
+        EXPECT_EQ(Master(), nullptr) << Now();
+        EXPECT_EQ(Result(), straight);
+    }
+}
+
+// "Визуальное построение" on two anchors, drawing segments: stepped back
+// over the two positions and the second anchor, the anchor given again
+// returns to the step after it with its kind and prompt, and the positions
+// clicked again make the segment of the straight run. One, two and three
+// steps back; twice.
+TEST_F(MasterStepsTest, DrawingSteppedBackOverItsAnchorKeepsTheKind)
+{
+    const std::vector<Act> steps = {P("Бс"), P("Бсб"), C(1500, 2000), C(2000, 2000)};
+    Restore();
+    Macro(9);
+    Give(steps[0]);
+    Give(steps[1]);
+    Give(W("Отрезок"));
+    const QString segmentStart = m_app->GetInputPrompt();
+    EXPECT_EQ(segmentStart, kv::LoadStr(16391) + QLatin1Char(':'));
+    Give(steps[2]);
+    Give(steps[3]);
+    Give(K(Qt::Key_F10));
+    ASSERT_EQ(Master(), nullptr);
+    const QString straight = Result();
+    EXPECT_TRUE(straight.contains(QStringLiteral("\n1002 "))) << straight.toStdString();
+    for (int use = 0; use < 2; ++use)
+        for (int backs = 1; backs <= 3; ++backs) {
+            SCOPED_TRACE(::testing::Message() << "use " << use << ", steps back " << backs);
+            Restore();
+            Macro(9);
+            Give(steps[0]);
+            Give(steps[1]);
+            Give(W("Отрезок"));
+            Give(steps[2]);
+            Give(steps[3]);
+            for (int j = 0; j < backs; ++j)
+                StepBack();
+            for (int i = int(steps.size()) - backs; i < int(steps.size()); ++i) {
+                Give(steps[i]);
+                if (i == 1)
+                    EXPECT_EQ(m_app->GetInputPrompt(), segmentStart);
+            }
+            Give(K(Qt::Key_F10));
+            EXPECT_EQ(Master(), nullptr) << Now();
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+            EXPECT_EQ(Result(), straight);
+        }
+}
+
+// "Поворот деталей по долевой": a piece picked, then a click on an empty
+// place of the draft. The master's keys, pressed where that click left the
+// keyboard, reach the master as on the input line. Each key twice.
+TEST_F(MasterStepsTest, MasterKeysReachTheMasterAfterAClickThatPicksNothing)
+{
+    // The middle of the front's centre line: the piece is picked on its
+    // border.
+    const auto* centre = dynamic_cast<const CICGeomLine*>(m_doc->m_draft.FindObject(QStringLiteral("сп"))->GetGeom());
+    ASSERT_NE(centre, nullptr);
+    double x = 0.0, y = 0.0;
+    centre->GetPointAt((centre->GetStartParam() + centre->GetEndParam()) / 2.0, &x, &y);
+    struct Case
+    {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"step back", Qt::Key_Backspace, Qt::ControlModifier},
+        {"Enter", Qt::Key_Return, Qt::NoModifier},
+        {"F10", Qt::Key_F10, Qt::NoModifier},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier},
+        {"typed", Qt::Key_unknown, Qt::NoModifier},
+    };
+    for (int use = 0; use < 2; ++use)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", use " << use);
+            Restore();
+            Macro(7);
+            Give(T("90"));
+            ASSERT_NE(Master(), nullptr);
+            const QString piecePrompt = m_app->GetInputPrompt();
+            ClickAt(x, y, Qt::LeftButton);
+            ASSERT_EQ(dynamic_cast<CICMasterBase*>(Master())->GetInputCount(), 2) << Shown().join('|').toStdString();
+            // The corner of the view: nothing there.
+            QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+            ASSERT_NE(Master(), nullptr);
+            ASSERT_EQ(dynamic_cast<CICMasterBase*>(Master())->GetInputCount(), 2);
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            m_app->MainFrame()->UpdateCommandStates();
+            CICAlgorithm& alg = m_doc->m_algorithm;
+            const int rows = alg.GetNumRecords();
+            if (c.key == Qt::Key_unknown) {
+                Type(focus, QStringLiteral("Спинка"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                ASSERT_NE(Master(), nullptr);
+                EXPECT_EQ(dynamic_cast<CICMasterBase*>(Master())->GetInputCount(), 3) << Now();
+                QTest::keyClick(Input(), Qt::Key_Escape);
+                continue;
+            }
+            QTest::keyClick(focus, Qt::Key(c.key), c.modifiers);
+            ReleaseCtrl();
+            if (c.key == Qt::Key_Backspace) {
+                ASSERT_NE(Master(), nullptr);
+                EXPECT_EQ(m_app->GetInputPrompt(), piecePrompt);
+                EXPECT_EQ(m_app->GetInputText(), QStringLiteral("Перед"));
+                EXPECT_TRUE(Highlights().isEmpty()) << Highlights().toStdString();
+                QTest::keyClick(Input(), Qt::Key_Escape);
+            } else if (c.key == Qt::Key_Escape) {
+                EXPECT_EQ(Master(), nullptr);
+                EXPECT_EQ(alg.GetNumRecords(), rows);
+            } else {
+                // The rotation block is written and runs.
+                EXPECT_EQ(Master(), nullptr) << Now();
+                EXPECT_GT(alg.GetNumRecords(), rows);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return alg.GetCurrentLine() == alg.GetNumRecords() - 1; }));
+            }
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        }
+}
+
+// "Раскрыть деталь" from the palette of piece operators: the template of
+// a fold is asked, or taken at once as suggested while "Пропускать
+// добавочные шаблоны" is on; the next question is the next fold's first
+// point, where a name of no object is refused and stays to be corrected.
+// An empty line writes the row, which runs, and the master started again
+// finds its input line empty. Each way twice.
+TEST_F(MasterStepsTest, OpenedPieceTakesItsTemplateAndLeavesTheLineEmpty)
+{
+    for (int use = 0; use < 4; ++use) {
+        const bool skip = use % 2 == 1;
+        SCOPED_TRACE(::testing::Message() << "use " << use << (skip ? ", template taken" : ", template asked"));
+        m_params->m_bSkipExtraTemplates = skip ? 1 : 0;
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        const int line = alg.GetCurrentLine();
+        FromPalette(Qt::Key_5, QStringLiteral("Раскрыть деталь"));
+        ASSERT_NE(Master(), nullptr);
+        const QString first = m_app->GetInputPrompt();
+        for (const char* answer : {"0", "Бсш", "2", "0", "Бсбш", "2", "0"})
+            Give(T(answer));
+        QString templ = QStringLiteral("t%1").arg(use);
+        if (skip) {
+            // Taken as suggested, and said so in the output window.
+            const QString said = m_app->MainFrame()->OutputBar()->GetLines().value(
+                m_app->MainFrame()->OutputBar()->GetLines().size() - 2);
+            ASSERT_TRUE(said.startsWith(QStringLiteral("Введите шаблон для новых объектов: "))) << said.toStdString();
+            templ = said.section(QStringLiteral(": "), 1);
+        } else {
+            EXPECT_EQ(m_app->GetInputPrompt(), QStringLiteral("Введите шаблон для новых объектов:"));
+            Give(T(templ.toUtf8().constData()));
+        }
+        EXPECT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите первую точку складки:"));
+        EXPECT_TRUE(m_app->GetInputText().isEmpty());
+        Do(T("нет"));
+        EXPECT_EQ(Shown(), QStringList{kv::FormatStr(5004, QStringLiteral("нет"))});
+        kv::CurrentRecordingService()->Clear();
+        EXPECT_EQ(m_app->GetInputText(), QStringLiteral("нет"));
+        Give(T(""));
+        EXPECT_EQ(Master(), nullptr) << Now();
+        EXPECT_EQ(alg.GetOperandAt(line), QStringLiteral("Спинка 0 Бсш 2 0 Бсбш 2 0 ") + templ);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alg.GetCurrentLine() == line + 1; })) << Shown().join('|').toStdString();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        EXPECT_TRUE(m_app->GetInputText().isEmpty()) << m_app->GetInputText().toStdString();
+        FromPalette(Qt::Key_5, QStringLiteral("Раскрыть деталь"));
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(m_app->GetInputPrompt(), first);
+        EXPECT_TRUE(m_app->GetInputText().isEmpty()) << m_app->GetInputText().toStdString();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        ASSERT_EQ(Master(), nullptr);
+    }
+}
+
+// "Раскрыть деталь" while "Пропускать добавочные шаблоны" is on: the
+// template is the master's own answer. One, two and three steps back from
+// the next fold's first point go to the questions the user answered, each
+// with its answer on the line; given again, the row is the straight one.
+TEST_F(MasterStepsTest, OpenedPieceStepsBackOverTheTemplateItTookItself)
+{
+    m_params->m_bSkipExtraTemplates = 1;
+    const QStringList answers = {QStringLiteral("0"), QStringLiteral("Бсш"),  QStringLiteral("2"), QStringLiteral("0"),
+                                 QStringLiteral("Бсбш"), QStringLiteral("2"), QStringLiteral("0")};
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int line = alg.GetCurrentLine();
+    for (int backs = 1; backs <= 3; ++backs) {
+        SCOPED_TRACE(::testing::Message() << "steps back " << backs);
+        Restore();
+        FromPalette(Qt::Key_5, QStringLiteral("Раскрыть деталь"));
+        ASSERT_NE(Master(), nullptr);
+        const QStringList prompts = Answer(answers);
+        ASSERT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите первую точку складки:"));
+        for (int j = 1; j <= backs; ++j) {
+            StepBack();
+            const int at = int(answers.size()) - j;
+            EXPECT_EQ(m_app->GetInputPrompt(), prompts[at]) << j;
+            EXPECT_EQ(m_app->GetInputText(), answers[at]) << j;
+        }
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        Answer(answers.mid(int(answers.size()) - backs));
+        EXPECT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите первую точку складки:"));
+        Give(T(""));
+        EXPECT_EQ(Master(), nullptr) << Now();
+        EXPECT_TRUE(alg.GetOperandAt(line).startsWith(QStringLiteral("Спинка 0 Бсш 2 0 Бсбш 2 0 ")))
+            << alg.GetOperandAt(line).toStdString();
+        EXPECT_EQ(alg.GetOperandAt(line).count(QLatin1Char(' ')), 8) << alg.GetOperandAt(line).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return alg.GetCurrentLine() == line + 1; })) << Shown().join('|').toStdString();
+    }
+}
+
 } // namespace
+
