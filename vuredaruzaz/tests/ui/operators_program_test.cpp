@@ -2000,6 +2000,8 @@ TEST_F(OperatorRowsTest, OperandTextsRefusedOrReadOnTheirRow)
         {"missing name", with({{1002, "t A W"}}), {"E 5004 9"}},
         {"colour of two parts", with({{1087, "12:34 s"}}), {"E 5056 9"}},
         {"direction as a number", with({{1159, "s 1 10 N"}}), {"E 5229 9"}},
+        {"line with a letter other than Д", with({{1066, "s(X) 10 0 0 A B"}}), {"E 5053 9"}},
+        {"line with two letters", with({{1066, "s(Д;L) 10 0 0 A B"}}), {"E 5053 9"}},
         // Macros, brackets, modules and operators.
         {"condition that fails", with({{1167, "X ?(1/0;1;2)"}}), {"E 5103 9"}},
         {"integer macro that fails", with({{1167, "X %VAR1/0%"}}), {"M 5103", "V X 0"}},
