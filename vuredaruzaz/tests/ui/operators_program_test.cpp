@@ -75,6 +75,7 @@ Rows Joined(Rows first, const Rows& then)
 //   O name x y [tol]    a line passing through (x, y)
 //   V name value        a variable's value
 //   C name value        the colour an object is drawn in
+//   W text              a message shown holds the text (no blanks)
 //   N name / X name     no object / an object of that name
 //   E id row            the run stops on the row (from 0) with the message
 //   M id                the run ends with the message shown
@@ -277,6 +278,9 @@ protected:
                 auto* v = dynamic_cast<CICDraftVariable*>(Draft().FindObject(name));
                 ok = v != nullptr && near(v->GetValue(), num(2));
                 found = v != nullptr ? QString::number(v->GetValue()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("W")) {
+                ok = Messages().contains(name);
+                found = Messages();
             } else if (kind == QLatin1String("C")) {
                 CICDraftObject* object = Draft().FindObject(name);
                 const CICGeomObject* g = object != nullptr ? object->GetGeom() : nullptr;
@@ -2009,6 +2013,7 @@ TEST_F(OperatorRowsTest, OperandTextsRefusedOrReadOnTheirRow)
         {"conditional of two parts left as written", with({{1167, "X 1?(1;A)"}}), {"E 5104 9"}},
         {"bracket never closed", with({{1035, "0"}, {1033, ""}, {1167, "X 1"}}), {"E 5013 9"}},
         {"unknown operator", with({{1152, "x"}, {1167, "X 1"}}), {"E 19036 9", "N X"}},
+        {"macros in a message", with({{1143, "<%VAR2+3%;%VAR5-%;%VAR2>"}}), {"W <5;;%VAR2>"}},
         {"colour levels keep their low byte", with({{1087, "255:128:0 v"}, {1087, "256:0:2 s"}}),
          {"C v 33023", "C s 131072"}},
     });
