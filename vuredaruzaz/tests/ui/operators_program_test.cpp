@@ -2014,6 +2014,12 @@ TEST_F(OperatorRowsTest, OperandTextsRefusedOrReadOnTheirRow)
         {"bracket never closed", with({{1035, "0"}, {1033, ""}, {1167, "X 1"}}), {"E 5013 9"}},
         {"unknown operator", with({{1152, "x"}, {1167, "X 1"}}), {"E 19036 9", "N X"}},
         {"macros in a message", with({{1143, "<%VAR2+3%;%VAR5-%;%VAR2>"}}), {"W <5;;%VAR2>"}},
+        // A run keeps the step variables it set: each case puts the start value back.
+        {"smooth line with nodes added",
+         with({{1167, "$SplainAngleDist 10"}, {1004, "sm A(;3) B"}, {1004, "sn A B"}, {1167, "$SplainAngleDist 15"}}),
+         {"K sm 5", "K sn 2"}},
+        {"smooth line interval too short for nodes",
+         with({{1167, "$SplainAngleDist 100"}, {1004, "sm A(;3) B"}, {1167, "$SplainAngleDist 15"}}), {"K sm 2"}},
         {"colour levels keep their low byte", with({{1087, "255:128:0 v"}, {1087, "256:0:2 s"}}),
          {"C v 33023", "C s 131072"}},
     });
