@@ -446,14 +446,11 @@ void CICInterpretator::ResolveOperand(CICOperand& record, QString text, const CI
             const QStringList parts = text.split(QLatin1Char(':'));
             if (parts.size() < 3)
                 ThrowParseErrorId(IDS_BAD_COLOUR, node, text, index);
-            // Each part must be a colour level: more than 255 is refused
-            // rather than cut to its low byte.
+            // Each level keeps its low byte, as stored algorithms expect.
             const QString third = parts.mid(2).join(QLatin1Char(':'));
-            const int r = LeadingInt(parts[0]);
-            const int g = LeadingInt(parts[1]);
-            const int b = LeadingInt(third);
-            if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
-                ThrowParseErrorId(IDS_BAD_COLOUR, node, text, index);
+            const int r = LeadingInt(parts[0]) & 0xFF;
+            const int g = LeadingInt(parts[1]) & 0xFF;
+            const int b = LeadingInt(third) & 0xFF;
             record.m_nValue = r + 256 * g + 65536 * b;
             break;
         }

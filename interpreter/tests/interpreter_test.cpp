@@ -529,8 +529,8 @@ TEST_F(InterpreterTest, ResolveByType)
     EXPECT_EQ(Resolve(35, QStringLiteral("255:128:0")).m_nValue, 33023);
     EXPECT_EQ(Resolve(35, QStringLiteral("-")).m_nValue, -1);
     EXPECT_EQ(ResolveError(35, QStringLiteral("12:34")), QStringLiteral("Цвет должен состоять из трех чисел, разделенных двоеточием."));
-    // A level over 255 is refused, not wrapped to 0.
-    EXPECT_FALSE(ResolveError(35, QStringLiteral("256:0:0")).isEmpty());
+    EXPECT_EQ(Resolve(35, QStringLiteral("256:0:0")).m_nValue, 0);
+    EXPECT_EQ(Resolve(35, QStringLiteral("257:x:2:9")).m_nValue, 1 + 65536 * 2);
     EXPECT_EQ(Resolve(28, QStringLiteral("[+]")).m_nValue, 1);
     EXPECT_EQ(Resolve(28, QStringLiteral("-")).m_nValue, -1);
     EXPECT_EQ(ResolveError(28, QStringLiteral("1")), QStringLiteral("Направление задается выражениями [+] или [-]"));

@@ -488,7 +488,9 @@ TEST_F(EditingTest, ColourIsStoredAndDrawn)
     ASSERT_EQ(Run({{COLOUR, "255:0:1 s"}, {COLOUR, "- s"}}), QString());
     EXPECT_EQ(Geom<CICGeomLine>("s")->m_pColour, nullptr);
     EXPECT_EQ(stored("s"), 255u + 65536u);
-    EXPECT_NE(Run({{COLOUR, "256:0:0 s"}}), QString());
+    // A level keeps its low byte: 256 reads as 0.
+    ASSERT_EQ(Run({{COLOUR, "256:0:2 s"}}), QString());
+    EXPECT_EQ(stored("s"), 2u * 65536u);
 
     // A piece: its outline draws in the colour.
     ASSERT_EQ(RunWithPieces(kPieceRows, {kPieces[0]}, {{COLOUR, "0:255:0 Д1"}}), QString());

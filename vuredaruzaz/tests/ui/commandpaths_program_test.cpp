@@ -89,6 +89,36 @@ TEST_F(CommandPathTest, F4AndAValueClickRecalculateByTheFormulaTablesRules)
         }
 }
 
+// F4 over formulas that may not use the draft, or a formula further down:
+// each refused with its reason naming what it used, twice alike.
+TEST_F(CommandPathTest, F4RefusesDraftMeasuresAndLaterFormulas)
+{
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    const int first = RowOf(QStringLiteral("Пт"));
+    const int second = RowOf(QStringLiteral("Пб"));
+    ASSERT_GT(second, first);
+    const QString kept = m_doc->m_formulas.GetText(first, CICFormulas::fldFormula);
+    const struct
+    {
+        QString formula;
+        QString said;
+    } cases[] = {
+        {QStringLiteral("|A;B|"), kv::FormatStr(5109, QStringLiteral("|A;B|"))},
+        {QStringLiteral("Пб+1"), kv::FormatStr(5105, QStringLiteral("Пб"))},
+    };
+    for (const auto& c : cases)
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(c.formula.toStdString());
+            SetCell(first, CICFormulas::fldFormula, c.formula);
+            kv::CurrentRecordingService()->Clear();
+            PressOnMain(Qt::Key_F4);
+            const QString said = Shown().join(QLatin1Char('|'));
+            EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        }
+    SetCell(first, CICFormulas::fldFormula, kept);
+}
+
 } // namespace
 
 namespace {

@@ -212,4 +212,30 @@ TEST_F(DraftMarksTest, RepeatedDistanceLeavesOnlyWhatTheSettingsKeep)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
 }
 
+// Each measuring master from its tool button: with Shift it starts again
+// after each measurement, without it once; the same twice in turn.
+TEST_F(DraftMarksTest, MeasuringMastersRepeatOnlyWithShift)
+{
+    int tried = 0;
+    for (const int id : {32792, 32821, 32822, 32840, 32898, 32878}) {
+        QWidget* button = ToolButtonOf(m_app->MainFrame(), id);
+        if (button == nullptr)
+            continue;
+        ++tried;
+        for (const bool shift : {true, false, true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 shift %2").arg(id).arg(shift).toStdString());
+            m_app->MainFrame()->UpdateCommandStates();
+            QTest::mouseClick(button, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier);
+            ReleaseKeys();
+            CICMaster* master = m_doc->m_interpreter.GetActiveMaster();
+            ASSERT_NE(master, nullptr);
+            EXPECT_EQ(master->GetCyclic() != 0, shift);
+            Key(Qt::Key_Escape);
+            EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        }
+    }
+    EXPECT_GE(tried, 5);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+}
+
 } // namespace

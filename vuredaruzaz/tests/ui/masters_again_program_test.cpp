@@ -1043,4 +1043,25 @@ TEST_F(SampleMastersAgainTest, DesignationReplacesOnlyTheNameTypedLast)
     QTest::keyClick(Input(), Qt::Key_Escape);
 }
 
+// A piece operator from the palette on a draft without pieces is refused
+// with its reason before any master starts, each time; "Деталь" starts.
+TEST_F(MastersAgainTest, PieceOperatorsWaitForAPiece)
+{
+    Draw({{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+    const QString noPiece = kv::LoadStr(16981);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->Clear();
+        ModalSteps steps;
+        StartFromPalette(steps, Qt::Key_0, QStringLiteral("Надсечки"));
+        EXPECT_EQ(Master(), nullptr);
+        const QStringList said = m_app->MainFrame()->OutputBar()->GetLines() + Shown();
+        EXPECT_FALSE(said.filter(noPiece).isEmpty()) << said.join('|').toStdString();
+    }
+    kv::CurrentRecordingService()->Clear();
+    ModalSteps steps;
+    StartOperator(steps, "Деталь", 1026);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+}
+
 } // namespace

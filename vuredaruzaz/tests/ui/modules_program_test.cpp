@@ -181,4 +181,47 @@ TEST_F(ModuleProgramTest, ModuleMadeByTheProgramBringsItsFormulasEachTimeItIsCal
     EXPECT_EQ(rows(), (QStringList{begin, QStringLiteral("Ш*"), end, begin, QStringLiteral("$Ш"), end}));
 }
 
+// A block that makes a point and uses it, and changes a line made before
+// it: only the point it reads from before becomes a parameter; a block
+// whose last row fails keeps what was found before it.
+TEST_F(ModuleProgramTest, CreateModuleTakesOnlyWhatTheBlockReads)
+{
+    const std::vector<std::pair<int, QString>> before = {
+        {1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")}, {1111, QStringLiteral("B - 1000 0")},
+        {1002, QStringLiteral("ab A B")}};
+    const struct
+    {
+        const char* title;
+        std::vector<std::pair<int, QString>> block;
+        QString parameters;
+    } cases[] = {
+        {"made, used and changed",
+         {{1111, QStringLiteral("C - 500 500")}, {1002, QStringLiteral("ac A C")}, {1087, QStringLiteral("255:0:0 ab")}},
+         QStringLiteral("1029: A")},
+        {"a row that fails", {{1002, QStringLiteral("bc B A")}, {1002, QStringLiteral("x Q A")}},
+         QStringLiteral("1029: A B")},
+    };
+    int file = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto rows = before;
+        rows.insert(rows.end(), c.block.begin(), c.block.end());
+        rows.push_back({0, QString()});
+        SetRows(m_doc->m_algorithm, rows);
+        m_app->ViewsOf(m_doc)->RefreshAll();
+        m_savePath = AlgPath(QStringLiteral("блок%1.cnstr").arg(++file));
+        QFile::remove(m_savePath);
+        ClickRow(int(before.size()));
+        Key(Qt::Key_F6);
+        ClickRow(int(before.size() + c.block.size()) - 1);
+        Key(Qt::Key_F8);
+        kv::CurrentRecordingService()->Clear();
+        Menu(32981);
+        const QStringList made = Rows();
+        EXPECT_EQ(made.value(int(before.size())), c.parameters) << made.join(QLatin1Char('|')).toStdString();
+        // The failing row is reported.
+        EXPECT_EQ(Shown().isEmpty(), file == 1) << Shown().join(QLatin1Char('|')).toStdString();
+    }
+}
+
 } // namespace

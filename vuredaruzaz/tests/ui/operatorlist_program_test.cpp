@@ -1331,4 +1331,25 @@ TEST_F(OperatorListProgramTest, RunStoppedByAFormulaErrorShowsItsRow)
         EXPECT_TRUE(inView(faulty)) << cell.top() << ".." << cell.bottom() << " of " << Grid()->viewport()->height();
     }
 }
+// A row whose operator the catalogue does not hold: the list names it
+// "Неизвестный", and F5 stops on it with its reason at every run.
+TEST_F(OperatorListProgramTest, UnknownOperatorIsNamedAndStopsTheRun)
+{
+    SetRow(2, 1152, QStringLiteral("x"));
+    Press(Qt::Key_R, Qt::ControlModifier);
+    QStringList names;
+    for (int row = Grid()->GetFixedRowCount(); row < Grid()->GetRowCount(); ++row)
+        for (int col = 0; col < Grid()->GetColumnCount(); ++col)
+            names << Grid()->GetItemText(row, col);
+    EXPECT_FALSE(names.filter(QStringLiteral("Неизвестный")).isEmpty()) << names.join('|').toStdString();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        const QString said = Shown().join('\n') + m_app->MainFrame()->OutputBar()->GetLines().join('\n');
+        EXPECT_TRUE(said.contains(kv::LoadStr(19036))) << said.toStdString();
+        EXPECT_EQ(Alg().GetCurrentLine(), 2);
+    }
+}
+
 } // namespace

@@ -37,6 +37,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QMdiArea>
@@ -72,6 +74,8 @@ Rows Joined(Rows first, const Rows& then)
 //   F name dx dy        a label's offsets
 //   O name x y [tol]    a line passing through (x, y)
 //   V name value        a variable's value
+//   C name value        the colour an object is drawn in
+//   W text              a message shown holds the text (no blanks)
 //   N name / X name     no object / an object of that name
 //   E id row            the run stops on the row (from 0) with the message
 //   M id                the run ends with the message shown
@@ -274,6 +278,14 @@ protected:
                 auto* v = dynamic_cast<CICDraftVariable*>(Draft().FindObject(name));
                 ok = v != nullptr && near(v->GetValue(), num(2));
                 found = v != nullptr ? QString::number(v->GetValue()) : QStringLiteral("none");
+            } else if (kind == QLatin1String("W")) {
+                ok = Messages().contains(name);
+                found = Messages();
+            } else if (kind == QLatin1String("C")) {
+                CICDraftObject* object = Draft().FindObject(name);
+                const CICGeomObject* g = object != nullptr ? object->GetGeom() : nullptr;
+                ok = g != nullptr && g->m_pColour != nullptr && *g->m_pColour == w.value(2).toUInt();
+                found = g != nullptr && g->m_pColour != nullptr ? QString::number(*g->m_pColour) : QStringLiteral("none");
             } else if (kind == QLatin1String("PL")) {
                 const auto* pl = Geom<CICGeomSurfacePlane>(name);
                 ok = pl != nullptr && near(pl->m_origin.x, num(2)) && near(pl->m_origin.y, num(3))
@@ -989,6 +1001,58 @@ TEST_F(ModuleRowsTest, ModuleCallsStepBackIntoTheModuleAndOut)
     Press(Qt::Key_F5, Qt::ControlModifier);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     EXPECT_EQ(Failures({"V M 0", "V MX 10"}, 2), QStringList());
+}
+
+// A module file damaged after it was written: a newer version and a file
+// cut short stop the call with the reader's message, every time, and leave
+// nothing of the module behind; put right, the next call reads it again.
+TEST_F(ModuleRowsTest, DamagedModuleFileStopsTheCallEachTime)
+{
+    PrepareModule({{1000, kSheet}, {1028, "mod 10 20"}, {1111, "P - M 0"}});
+    QFile file(m_tmp.filePath(QStringLiteral("mod.cnstr")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    ASSERT_TRUE(good.startsWith("kvdem"));
+    QByteArray newer = good;
+    newer[5] = char(24);
+    newer[6] = 0;
+    const auto put = [&file](const QByteArray& bytes, int secondsLater) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.flush();
+        file.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater), QFileDevice::FileModificationTime);
+        file.close();
+    };
+    const struct
+    {
+        const char* title;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"newer version", newer, QStringLiteral("Invalid module file version!")},
+        {"cut short", good.left(12), QString()},
+    };
+    int later = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        put(c.bytes, later += 20);
+        for (int run = 0; run < 2; ++run) {
+            kv::CurrentRecordingService()->Clear();
+            Press(Qt::Key_F5, Qt::ControlModifier);
+            EXPECT_FALSE(Messages().isEmpty());
+            if (!c.message.isEmpty())
+                EXPECT_TRUE(Messages().contains(c.message)) << Messages().toStdString();
+            EXPECT_EQ(Depth(), 0);
+            EXPECT_EQ(Line(), 1);
+            EXPECT_EQ(Failures({"N M", "N P"}, 0), QStringList());
+        }
+        put(good, later += 20);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Failures({"V M 200", "P P 200 0"}, 0), QStringList());
+    }
 }
 
 // The same operators in centimetres, as a new algorithm has them: lengths
@@ -2061,6 +2125,70 @@ TEST_F(OperatorsOnTheSampleTest, HeightNotchesFollowTheHeightRange)
         }
     }
     set.SetIndex(CICModelLadderon::minHeight, lowest);
+}
+
+// Operand texts the calculator, the measurements and the vector forms
+// refuse: each stops the run on its own row with its message, the same at
+// every run; the texts they accept give the values they stand for.
+TEST_F(OperatorRowsTest, OperandTextsRefusedOrReadOnTheirRow)
+{
+    const Rows base = {{1000, kSheet},      {1111, "A - 0 0"},    {1111, "B - 30 40"},  {1111, "C - 0 10"},
+                       {1111, "E - 70 -50"}, {1111, "F - 70 50"},  {1002, "s A B"},      {1002, "v E F"},
+                       {1167, "Z 7"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        // Calculator.
+        {"bracket left open", with({{1167, "X (1+2"}}), {"E 5100 9"}},
+        {"division by zero", with({{1167, "X 1/0.0000000001"}}), {"E 5103 9"}},
+        {"tiny divisor", with({{1167, "X 1/0.00000001"}}), {"V X 100000000"}},
+        {"exponent is a name", with({{1167, "X 1e3"}}), {"E 5104 9"}},
+        {"keyword in lower case", with({{1167, "X up"}}), {"E 5104 9"}},
+        {"conditional of two parts", with({{1167, "X ?(1;2)"}}), {"E 5104 9"}},
+        {"a point in an expression", with({{1167, "X A+1"}}), {"E 5106 9"}},
+        // Measurements.
+        {"distance without its bar", with({{1167, "X |A;B"}}), {"E 5105 9"}},
+        {"z of a plane point", with({{1167, "X z(A)"}}), {"E 5005 9"}},
+        {"length of a missing object", with({{1167, "X |W|"}}), {"E 5015 9"}},
+        {"distance along a variable", with({{1167, "X |A;B;Z|"}}), {"E 5032 9"}},
+        {"angle of a point", with({{1167, "X \\A\\"}}), {"E 5037 9"}},
+        {"axis angle of a plane line", with({{1002, "ss A B"}, {1167, "X [ss]"}}), {"E 5067 10"}},
+        {"area of a class no piece has", with({{1167, "X (sq(K))"}}), {"E 5085 9"}},
+        {"signed angle", with({{1111, "G - 10 0"}, {1167, "X \\G;A;C\\"}}), {"V X -90"}},
+        // Vector and point forms in a polyline.
+        {"vector without its bracket", with({{1182, "A V10;20 l1 P1"}}), {"E 5105 9"}},
+        {"vector of one part", with({{1182, "A V(5) l1 P1"}}), {"E 5100 9"}},
+        {"vector left open", with({{1182, "A V(10;20 l1 P1"}}), {"P P1 10 2"}},
+        {"direction to a line", with({{1182, "C W(0;C;v) l1 P1"}}), {"P P1 70 10"}},
+        {"direction to a line behind", with({{1111, "H - 140 10"}, {1182, "H W(0;H;v) l1 P1"}}), {"P P1 70 10"}},
+        {"direction parallel to the line", with({{1182, "C W(90;C;v) l1 P1"}}), {"E 5200 9"}},
+        {"direction to a point's distance", with({{1111, "G - 10 0"}, {1182, "A W(45;A;G) l1 P1"}}),
+         {"P P1 5 5"}},
+        {"absolute point", with({{1182, "B P(10;20) l1 P1"}}), {"P P1 10 20"}},
+        {"foot on a line", with({{1182, "C V(5;0) l1 P1 P(-;v) l2 P2"}}), {"P P2 70 10"}},
+        // Row grammar.
+        {"extra operand", with({{1002, "t A B C"}}), {"E 5000 9"}},
+        {"missing name", with({{1002, "t A W"}}), {"E 5004 9"}},
+        {"colour of two parts", with({{1087, "12:34 s"}}), {"E 5056 9"}},
+        {"direction as a number", with({{1159, "s 1 10 N"}}), {"E 5229 9"}},
+        {"line with a letter other than Д", with({{1066, "s(X) 10 0 0 A B"}}), {"E 5053 9"}},
+        {"line with two letters", with({{1066, "s(Д;L) 10 0 0 A B"}}), {"E 5053 9"}},
+        // Macros, brackets, modules and operators.
+        {"condition that fails", with({{1167, "X ?(1/0;1;2)"}}), {"E 5103 9"}},
+        {"integer macro that fails", with({{1167, "X %VAR1/0%"}}), {"M 5103", "V X 0"}},
+        {"cycle that fails", with({{1167, "X %CYCLE #+;#;1/0;3;1%5"}}), {"M 5103", "V X 5"}},
+        {"conditional of two parts left as written", with({{1167, "X 1?(1;A)"}}), {"E 5104 9"}},
+        {"bracket never closed", with({{1035, "0"}, {1033, ""}, {1167, "X 1"}}), {"E 5013 9"}},
+        {"unknown operator", with({{1152, "x"}, {1167, "X 1"}}), {"E 19036 9", "N X"}},
+        {"macros in a message", with({{1143, "<%VAR2+3%;%VAR5-%;%VAR2>"}}), {"W <5;;%VAR2>"}},
+        // A run keeps the step variables it set: each case puts the start value back.
+        {"smooth line with nodes added",
+         with({{1167, "$SplainAngleDist 10"}, {1004, "sm A(;3) B"}, {1004, "sn A B"}, {1167, "$SplainAngleDist 15"}}),
+         {"K sm 5", "K sn 2"}},
+        {"smooth line interval too short for nodes",
+         with({{1167, "$SplainAngleDist 100"}, {1004, "sm A(;3) B"}, {1167, "$SplainAngleDist 15"}}), {"K sm 2"}},
+        {"colour levels keep their low byte", with({{1087, "255:128:0 v"}, {1087, "256:0:2 s"}}),
+         {"C v 33023", "C s 131072"}},
+    });
 }
 
 } // namespace
