@@ -194,6 +194,69 @@ TEST_F(PropSheetTest, MalformedScaleKeepsTheSheetOpen)
     EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
 }
 
+// A number out of its range or malformed, typed and confirmed with OK:
+// one message, the sheet stays open and the setting keeps its value; the
+// same again, then a sound number closes the sheet.
+TEST_F(PropSheetTest, NumbersOutOfRangeKeepTheSheetOpenEachTime)
+{
+    using S = CICPropSheetVuredaruzaz;
+    const struct {
+        const char* what;
+        int page;
+        int id;
+        QString bad;
+        QString good;
+        std::function<double()> value;
+        int enable = 0;   // the button that makes the field editable
+    } cases[] = {
+        {"scale", S::PageGraphic, CICPropPageGraphic::IDC_SCALE, QStringLiteral("150"), QStringLiteral("50"), {},
+         CICPropPageGraphic::IDC_SCALE_FIXED},
+        {"window ratio above", S::PageMode, CICPropPageMode::IDC_RATIO, QStringLiteral("20"), QStringLiteral("2"),
+         [this] { return m_params.m_dWindowSizeRatio; }},
+        {"window ratio below", S::PageMode, CICPropPageMode::IDC_RATIO, QStringLiteral("0.05"), QStringLiteral("0.5"),
+         [this] { return m_params.m_dWindowSizeRatio; }},
+        {"window ratio malformed", S::PageMode, CICPropPageMode::IDC_RATIO, QStringLiteral("1,2,3"),
+         QStringLiteral("3"), [this] { return m_params.m_dWindowSizeRatio; }},
+        {"directions 0", S::PagePattern, CICPropPagePattern::IDC_DIRECTIONS, QStringLiteral("0"), QStringLiteral("8"),
+         [this] { return double(m_params.m_nLineAngleDirections); }},
+        {"directions 101", S::PagePattern, CICPropPagePattern::IDC_DIRECTIONS, QStringLiteral("101"),
+         QStringLiteral("100"), [this] { return double(m_params.m_nLineAngleDirections); }},
+    };
+    for (const auto& c : cases) {
+        const double before = c.value ? c.value() : 0;
+        S sheet(m_params);
+        sheet.show();
+        sheet.OnInitDialog();
+        QApplication::setActiveWindow(&sheet);
+        QTabBar* tabs = sheet.Tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(c.page).center());
+        if (c.enable != 0)
+            QTest::mouseClick(sheet.GetPage(c.page)->ItemAs<QAbstractButton>(c.enable), Qt::LeftButton);
+        QLineEdit* edit = sheet.GetPage(c.page)->Edit(c.id);
+        ASSERT_FALSE(edit->isReadOnly()) << c.what;
+        QPushButton* ok = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        const auto typeAndConfirm = [&](const QString& text) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, text);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        };
+        for (int time = 1; time <= 2; ++time) {
+            kv::CurrentRecordingService()->Clear();
+            typeAndConfirm(c.bad);
+            EXPECT_TRUE(sheet.isVisible()) << c.what << " " << time;
+            EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 1) << c.what << " " << time;
+            if (c.value)
+                EXPECT_EQ(c.value(), before) << c.what << " " << time;
+        }
+        typeAndConfirm(c.good);
+        EXPECT_FALSE(sheet.isVisible()) << c.what;
+        EXPECT_EQ(sheet.result(), QDialog::Accepted) << c.what;
+        if (c.value)
+            EXPECT_EQ(c.value(), c.good.toDouble()) << c.what;
+    }
+}
+
 TEST_F(PropSheetTest, InscriptionHeightsRoundToTenths)
 {
     const struct { const char* shown; int stored; } cases[] = {{"4.96", 50}, {"0.04", 0}, {"-0.05", -1}, {"2", 20}};
