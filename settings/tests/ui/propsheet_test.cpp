@@ -257,6 +257,35 @@ TEST_F(PropSheetTest, NumbersOutOfRangeKeepTheSheetOpenEachTime)
     }
 }
 
+// The text page's columns and column width are brought into range as the
+// field is left with Tab, each time, and OK stores what is shown.
+TEST_F(PropSheetTest, TextPageFieldsComeIntoRangeWhenLeft)
+{
+    using S = CICPropSheetVuredaruzaz;
+    S sheet(m_params);
+    sheet.show();
+    sheet.OnInitDialog();
+    QApplication::setActiveWindow(&sheet);
+    QTabBar* tabs = sheet.Tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(S::PageGrid).center());
+    CICPropPage* page = sheet.GetPage(S::PageGrid);
+    const struct { int id; const char* typed; const char* left; } cases[] = {
+        {CICPropPageGrid::IDC_COLUMNS, "7", "4"},          {CICPropPageGrid::IDC_COLUMNS, "9", "4"},
+        {CICPropPageGrid::IDC_COLUMN_WIDTH, "50", "100"},  {CICPropPageGrid::IDC_COLUMN_WIDTH, "40", "100"},
+    };
+    for (const auto& c : cases) {
+        QLineEdit* edit = page->Edit(c.id);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.left)) << c.typed;
+    }
+    QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(m_params.m_nMainOperatorColumnWidth, 100);
+}
+
 TEST_F(PropSheetTest, InscriptionHeightsRoundToTenths)
 {
     const struct { const char* shown; int stored; } cases[] = {{"4.96", 50}, {"0.04", 0}, {"-0.05", -1}, {"2", 20}};
