@@ -253,6 +253,15 @@ void CICDataSetDefaultOperandBehavior::Serialize(CArchive& ar)
     LoadRows(*this, ar, kBehaviourColumns);
 }
 
+void CICDataSetDefaultOperandBehavior::BeforePost(eDSState pending)
+{
+    CICDataSet::BeforePost(pending);
+    BYTE* record = GetRecordPtr(GetCurRecord());
+    for (int column = colFirstSwitch; column <= colLastSwitch; ++column)
+        if (GetField(column)->GetIsNull(record))
+            GetField(column)->SetAsInteger(0);
+}
+
 // ---------------------------------------------------------------- yes / no
 
 void CICDataSetYesNo::CreateFields()

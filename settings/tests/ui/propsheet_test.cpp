@@ -905,6 +905,35 @@ TEST_F(PropSheetTest, MastersPageGridsDropWhatTheirCancelEnds)
     }
 }
 
+// A row added to the auto-substitution grid with Ctrl+A shows its switches
+// off ("Нет", as it is stored), the second one too.
+TEST_F(PropSheetTest, AddedAutoSubstitutionRowsShowTheirSwitchesOff)
+{
+    using P = CICPropPagePattern;
+    using B = CICDataSetDefaultOperandBehavior;
+    B& table = m_params.m_defaultBehaviour;
+    CICPropSheetVuredaruzaz sheet(m_params);
+    sheet.show();
+    sheet.OnInitDialog();
+    QTabBar* tabs = sheet.Tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(CICPropSheetVuredaruzaz::PagePattern).center());
+    AnswerNextDialog<CDlgGrid>([&](CDlgGrid& dialog) {
+        CICDbGrid* grid = dialog.Grid();
+        kvtest::ShowActive(dialog, grid);
+        const int rows = table.GetNumRecords();
+        for (int added = 1; added <= 2; ++added) {
+            kvtest::Press(grid, Qt::Key_A, Qt::ControlModifier);
+            ASSERT_EQ(table.GetNumRecords(), rows + added);
+            BYTE* record = table.GetRecordPtr(table.GetCurRecord());
+            for (int column = B::colFirstSwitch; column <= B::colLastSwitch; ++column)
+                EXPECT_EQ(table.GetField(column)->GetMasterString(record), QStringLiteral("Нет")) << column << " " << added;
+        }
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    Click(sheet.GetPage(CICPropSheetVuredaruzaz::PagePattern), P::IDC_AUTO_SUBSTITUTION);
+    QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+}
+
 TEST_F(PropSheetTest, DocumentsPageWritesBackAllThreeLists)
 {
     m_params.m_arTableNames = {QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")};
