@@ -16,10 +16,6 @@ namespace {
 
 const char kValuesSignature[5] = {'k', 'v', 'd', 'v', 'l'};
 
-// Smallest stored row: state byte, two ints and an empty 8-bit text.
-constexpr long long kMinValuesRowBytes = 1 + 4 + 4 + 1;
-constexpr long long kMinBehaviourRowBytes = 1 + 4 + 4 + 1 + 4 * 4;
-
 int IntOf(const CICField* field, BYTE* record)
 {
     return field->GetIsNull(record) ? 0 : field->GetAsInteger(record);
@@ -101,13 +97,15 @@ void AppendRow(CICDataSet& table, const StoredRow& row, const std::vector<bool>&
 
 // Reads the count and the rows after the version word; rows without a
 // positive operator id are dropped, an empty result gets ten empty rows.
-// Undo stays off, also when the archive ends early.
-void LoadRows(CICDataSet& table, CArchive& ar, const std::vector<bool>& isText, long long minRowBytes)
+// Undo stays off, also when the archive ends early. The rows read before a
+// file breaks off stay in the table: a count the rest of the file cannot
+// hold ends at the file's end, a negative one is a damaged file.
+void LoadRows(CICDataSet& table, CArchive& ar, const std::vector<bool>& isText)
 {
     try {
         int32_t count = 0;
         ar >> count;
-        kv::CheckStoredCount(ar, count, minRowBytes);
+        kv::CheckStoredCount(ar, count, 0);
         for (int32_t i = 0; i < count; ++i) {
             const StoredRow row = ReadRow(ar, isText);
             if (row.ints.front() > 0)
@@ -223,7 +221,7 @@ void CICDataSetDefaultOperandValues::Serialize(CArchive& ar)
         return;
     uint16_t version = 0;
     ar >> version;
-    LoadRows(*this, ar, kValuesColumns, kMinValuesRowBytes);
+    LoadRows(*this, ar, kValuesColumns);
 }
 
 // ---------------------------------------------------------------- behaviour
@@ -252,7 +250,16 @@ void CICDataSetDefaultOperandBehavior::Serialize(CArchive& ar)
     BeginLoad(*this);
     uint16_t version = 0;
     ar >> version;
-    LoadRows(*this, ar, kBehaviourColumns, kMinBehaviourRowBytes);
+    LoadRows(*this, ar, kBehaviourColumns);
+}
+
+void CICDataSetDefaultOperandBehavior::BeforePost(eDSState pending)
+{
+    CICDataSet::BeforePost(pending);
+    BYTE* record = GetRecordPtr(GetCurRecord());
+    for (int column = colFirstSwitch; column <= colLastSwitch; ++column)
+        if (GetField(column)->GetIsNull(record))
+            GetField(column)->SetAsInteger(0);
 }
 
 // ---------------------------------------------------------------- yes / no

@@ -89,6 +89,10 @@ public:
     // id, operand number, default value and the four switches. A short
     // archive throws; the rows read so far stay.
     void Serialize(CArchive& ar) override;
+
+protected:
+    // A row added without its switches has them off: 0, "Нет", not a blank.
+    void BeforePost(eDSState pending) override;
 };
 
 class CICDataSetYesNo : public CICDataSet

@@ -5,6 +5,7 @@
 #include "platform/archive.h"
 #include "platform/paths.h"
 #include "settings/paramscommon.h"
+#include "settings/paramsconfig.h"
 
 #include <QFileInfo>
 #include <cctype>
@@ -56,12 +57,16 @@ bool CICDictionary::Load()
 
 bool CICDictionary::Load(const QString& path)
 {
-    if (!path.isEmpty() && LoadObjectFromFile(*this, path))
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        SetDefault();
+        return false;
+    }
+    if (kv::ReadArchiveFile(path, [&](CArchive& ar) { Serialize(ar); }))
         return true;
-    // Reading replaces the table only when it was read whole, so a damaged
-    // file leaves it as it was; only a file that cannot be read at all
-    // gives the default one.
-    if (path.isEmpty() || !QFileInfo(path).isReadable())
+    // Reading replaces the table only when it was read whole: a damaged file
+    // (reported) leaves the dictionary as it was, and one that had no
+    // language yet gets the default ones, as without a file.
+    if (m_table.GetRowCount() == 0)
         SetDefault();
     return false;
 }

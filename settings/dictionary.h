@@ -26,8 +26,9 @@ public:
 
     // Reads the file of the settings' size-sign folder (or the one given).
     // A file that cannot be opened gives the default dictionary, silently; a
-    // file of another kind is ignored, and a damaged one leaves the
-    // dictionary as it was (false).
+    // file of another kind is ignored, and a damaged one is reported and
+    // leaves the dictionary as it was, or the default one when it had no
+    // language yet (false).
     bool Load();
     bool Load(const QString& path);
     // Writes the file through a temporary one: CICException 2143 when its

@@ -2,6 +2,7 @@
 
 #include "settings/databaseib.h"
 #include "settings/gear.h"
+#include "settings/paramsconfig.h"
 
 #include "geometry/exception.h"
 #include "geometry/pathfunctions.h"
@@ -152,8 +153,10 @@ int LoadGearCatalogue(CICGearKit& kit, const QString& sizeSignPath, CICDatabaseI
 {
     if (dispatcher != nullptr)
         return kit.LoadFromDatabase(*dispatcher);
+    // A damaged file is reported (the kit stays as it was): the next edit
+    // would write the catalogue over it.
     CICGearKit read;
-    if (!LoadObjectFromFile(read, GetGearCatalogueFilePath(sizeSignPath)))
+    if (!kv::ReadArchiveFile(GetGearCatalogueFilePath(sizeSignPath), [&](CArchive& ar) { read.Serialize(ar); }))
         return 0;
     kit.TakeFrom(read);
     return 1;

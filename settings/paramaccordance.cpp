@@ -118,19 +118,12 @@ int CICParamAccordance::Load()
     const QByteArray bytes = file.readAll();
     file.close();
 
-    // A scratch copy takes any fault first, so that a damaged file leaves
-    // this set as it was; the same bytes then read cleanly into this one
-    // (a version-1 file thereby keeps this set's others table).
-    {
-        CICParamAccordance scratch;
-        if (!ReadFromBytes(scratch, bytes, path))
-            return 0;
-    }
-    if (!ReadFromBytes(*this, bytes, path))
-        return 0;
+    // A file that breaks off is reported, and the tables read before the
+    // break stay read (a version-1 file keeps this set's others table).
+    const bool read = ReadFromBytes(*this, bytes, path);
     for (auto& table : m_pTables)
         table->FullUpdateControls();
-    return 1;
+    return read ? 1 : 0;
 }
 
 void CICParamAccordance::Save()

@@ -70,18 +70,20 @@ bool WriteArchiveFile(const QString& path, const std::function<void(CArchive&)>&
     });
 }
 
-bool ReadArchiveFileInto(const QString& path, CICDataSet& table, const std::function<void(CArchive&)>& read)
+bool ReadArchiveFile(const QString& path, const std::function<void(CArchive&)>& read)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
     try {
-        ReadOrRestore(table, [&] {
-            CArchive ar(&file, CArchive::load, path);
-            read(ar);
-        });
+        CArchive ar(&file, CArchive::load, path);
+        read(ar);
         return true;
-    } catch (const CException&) {
+    } catch (const CException& e) {
+        // A reader that has shown its own message throws without a text.
+        const QString text = e.GetErrorMessage();
+        if (!text.isEmpty())
+            MessageBox(text, MsgOk);
         return false;
     }
 }

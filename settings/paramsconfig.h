@@ -10,8 +10,6 @@
 #include <functional>
 #include <vector>
 
-class CICDataSet;
-
 // A settings archive of another kind or version than this program reads:
 // the message to show, filled with the file's path.
 class CICConfigFormatException : public CException
@@ -34,8 +32,9 @@ std::vector<uint32_t> LoadDwordList(CArchive& ar);
 // Writes a file through an archive into a temporary file renamed over the
 // target; false (the old file kept) when any of it failed.
 bool WriteArchiveFile(const QString& path, const std::function<void(CArchive&)>& write);
-// Reads a file through an archive into a table; false when the file cannot
-// be opened, and false with the table as it was when reading fails.
-bool ReadArchiveFileInto(const QString& path, CICDataSet& table, const std::function<void(CArchive&)>& read);
+// Reads a file through an archive; false when the file cannot be opened
+// (silently), and false after the reader's message when reading fails:
+// what was read before the fault stays read.
+bool ReadArchiveFile(const QString& path, const std::function<void(CArchive&)>& read);
 
 } // namespace kv

@@ -199,8 +199,7 @@ QString CICParamsVuredaruzaz::GetDefaultBehaviourPath() const
 
 bool CICParamsVuredaruzaz::LoadDefaultValues()
 {
-    return kv::ReadArchiveFileInto(GetDefaultValuesPath(), m_defaultValues,
-                                   [&](CArchive& ar) { m_defaultValues.Serialize(ar); });
+    return kv::ReadArchiveFile(GetDefaultValuesPath(), [&](CArchive& ar) { m_defaultValues.Serialize(ar); });
 }
 
 bool CICParamsVuredaruzaz::SaveDefaultValues()
@@ -210,7 +209,7 @@ bool CICParamsVuredaruzaz::SaveDefaultValues()
 
 bool CICParamsVuredaruzaz::LoadDefaultBehaviour()
 {
-    return kv::ReadArchiveFileInto(GetDefaultBehaviourPath(), m_defaultBehaviour, [&](CArchive& ar) {
+    return kv::ReadArchiveFile(GetDefaultBehaviourPath(), [&](CArchive& ar) {
         uint16_t version = 0;
         ar >> version;
         m_defaultBehaviour.Serialize(ar);

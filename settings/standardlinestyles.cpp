@@ -3,11 +3,9 @@
 #include "geometry/pathfunctions.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
-#include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/storedcounts.h"
-
-#include <QFile>
+#include "settings/paramsconfig.h"
 
 const QString CICStandardLineStyles::FILE_NAME = QStringLiteral("standart.stdlnst");
 const QString CICStandardLineStyles::BAD_FILE_MESSAGE = QStringLiteral("Invalid stdlionestyle file version!");
@@ -15,8 +13,6 @@ const QString CICStandardLineStyles::BAD_FILE_MESSAGE = QStringLiteral("Invalid 
 namespace {
 
 constexpr unsigned kSignatureSize = sizeof CICStandardLineStyles::SIGNATURE - 1;
-// Identifier and the length byte of an empty pattern.
-constexpr long long kMinStyleBytes = 2 + 1;
 
 // A file of another kind or version.
 class CBadLineStyleFile : public CException
@@ -69,6 +65,9 @@ void CICStandardLineStyles::Serialize(CArchive& ar)
         return;
     }
 
+    // The styles go to the list as they are read: when the file breaks off,
+    // those before the break stay (a save then keeps them).
+    m_styles.clear();
     // A file too short for the signature is of another kind too.
     char signature[kSignatureSize] = {};
     if (ar.Read(signature, kSignatureSize) != kSignatureSize
@@ -80,35 +79,24 @@ void CICStandardLineStyles::Serialize(CArchive& ar)
         throw CBadLineStyleFile();
     int32_t count = 0;
     ar >> count;
-    kv::CheckStoredCount(ar, count, kMinStyleBytes);
-    std::vector<CICLineStyleNamed> styles(static_cast<size_t>(count));
-    for (CICLineStyleNamed& style : styles) {
+    // A negative count is a damaged file; one the rest of the file cannot
+    // hold ends at the file's end.
+    kv::CheckStoredCount(ar, count, 0);
+    for (int32_t i = 0; i < count; ++i) {
         uint16_t id = 0;
         QString pattern;
         ar >> id >> pattern;
+        CICLineStyleNamed style;
         style.ParsePattern(pattern, 1.0);
         style.SetId(id);
+        m_styles.push_back(style);
     }
-    m_styles = std::move(styles);
 }
 
 bool CICStandardLineStyles::Load(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        m_styles.clear();
-        return false;
-    }
-    CICStandardLineStyles read;
-    try {
-        CArchive ar(&file, CArchive::load, path);
-        read.Serialize(ar);
-    } catch (const CException& e) {
-        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk);
-        return false;
-    }
-    m_styles = std::move(read.m_styles);
-    return true;
+    m_styles.clear();
+    return kv::ReadArchiveFile(path, [&](CArchive& ar) { Serialize(ar); });
 }
 
 void CICStandardLineStyles::Save(const QString& path)

@@ -24,9 +24,9 @@ public:
     static QString FilePath(const QString& sizeSignPath);
 
     // Reads the file. A missing file leaves no styles, silently. A file of
-    // another kind or version (BAD_FILE_MESSAGE) or a damaged one (the
-    // archive's message) is reported and leaves the styles as they were.
-    // True when the styles were read.
+    // another kind or version (BAD_FILE_MESSAGE) is reported and leaves no
+    // styles; a damaged one (the archive's message) keeps the styles read
+    // before the damage. True when the styles were read.
     bool Load(const QString& path);
     // Writes the file through a temporary one; CICException 2143 when its
     // folder cannot be made, 2004 when it cannot be written.

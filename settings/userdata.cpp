@@ -23,6 +23,11 @@ CICUserData::CICUserData()
     }
 
     CreateData(25);
+    for (int row = 0; row < 25; ++row) {
+        GotoRecord(row);
+        Edit();
+        Post();   // the rights become 0
+    }
     GotoRecord(0);
     Insert();
     GetField(colName)->SetAsString(QStringLiteral("Admin"));
@@ -30,6 +35,15 @@ CICUserData::CICUserData()
     for (int column = colFirstRight; column <= colLastRight; ++column)
         GetField(column)->SetAsInteger(2);
     Post();
+}
+
+void CICUserData::BeforePost(eDSState pending)
+{
+    CICDataSet::BeforePost(pending);
+    BYTE* record = GetRecordPtr(GetCurRecord());
+    for (int column = colFirstRight; column <= colLastRight; ++column)
+        if (GetField(column)->GetIsNull(record))
+            GetField(column)->SetAsInteger(0);
 }
 
 CICUserData::~CICUserData()

@@ -41,6 +41,10 @@ public:
     // That setting, or "plumet" when it is missing or empty.
     static QString DefaultAdminPassword();
 
+protected:
+    // A user added without a right has none: 0, "Запрещено", not a blank.
+    void BeforePost(eDSState pending) override;
+
 private:
     // Declared first: the right columns look their texts up in it.
     CICPrivUser m_privUser;

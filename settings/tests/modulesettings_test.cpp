@@ -219,6 +219,57 @@ TEST_F(ModuleSettingsTest, EditedLineStylesAreSavedOnlyAfterOk)
     EXPECT_THROW(m_params.SaveStandardLineStyles(), CICException);
 }
 
+TEST_F(ModuleSettingsTest, FilesCutShortKeepWhatWasReadAndAreReported)
+{
+    // Each file is cut inside its last entry: the entries before the cut are
+    // kept and the user is told, at every start.
+    const QByteArray styles = ReadGolden("linestyles_v1.stdlnst");
+    PutSignFile("standart.stdlnst", styles.left(styles.size() - 3));
+
+    CICParamsVuredaruzaz source;
+    Prepare(source);
+    source.m_defaultValues.RecreateData(0);
+    for (const QString& name : {QStringLiteral("Полочка"), QStringLiteral("Спинка")}) {
+        source.m_defaultValues.Append();
+        source.m_defaultValues.GetField(CICDataSetDefaultOperandValues::colOperatorId)->SetAsInteger(1026);
+        source.m_defaultValues.GetField(CICDataSetDefaultOperandValues::colOperandNumber)->SetAsInteger(1);
+        source.m_defaultValues.GetField(CICDataSetDefaultOperandValues::colValue)->SetAsString(name);
+        source.m_defaultValues.Post();
+    }
+    ASSERT_TRUE(source.SaveDefaultValues());
+    const QByteArray values = ReadFileBytes(source.GetDefaultValuesPath());
+    PutSignFile("DefaultValues.dff", values.left(values.size() - 3));
+    // The behaviour file cut inside its second row, before the lists.
+    const QByteArray behaviour = ReadGolden("defaultbehaviour.dff");
+    PutSignFile("DefaultBehaviour.dff", behaviour.left(2 + 2 + 4 + 40));
+    const QByteArray dictionary = ReadGolden("KvDictionary.dat");
+    PutSignFile("KvDictionary.dat", dictionary.left(dictionary.size() - 4));
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        kv::CurrentRecordingService()->Clear();
+        CICParamsVuredaruzaz params;
+        Prepare(params);
+        params.LoadModuleSettings();
+        params.LoadConfig();
+
+        ASSERT_EQ(params.m_standardLineStyles.m_styles.size(), 1u);
+        EXPECT_EQ(params.m_standardLineStyles.m_styles[0].GetLengths(), (std::vector<int32_t>{10, 5}));
+        const CICDataSetDefaultOperandValues& read = params.m_defaultValues;
+        ASSERT_EQ(read.GetNumRecords(), 1);
+        EXPECT_EQ(read.GetField(CICDataSetDefaultOperandValues::colValue)->GetAsString(read.GetRecordPtr(0)),
+                  QStringLiteral("Полочка"));
+        const Behaviour& rules = params.m_defaultBehaviour;
+        ASSERT_EQ(rules.GetNumRecords(), 1);
+        EXPECT_EQ(rules.GetField(Behaviour::colDefValue)->GetAsString(rules.GetRecordPtr(0)), QStringLiteral("Перед"));
+        // A dictionary cut short is no dictionary: the default languages.
+        ASSERT_EQ(params.m_dictionary.Table().GetRowCount(), 2);
+        EXPECT_EQ(params.m_dictionary.Table().GetRowHeader(1), QStringLiteral("English"));
+        // One message for each damaged file.
+        EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 4);
+    }
+}
+
 TEST_F(ModuleSettingsTest, NameTemplatesAndCorrespondenceTablesAskTheSettingsInUse)
 {
     EXPECT_EQ(CICParamAccordance::GetFolder(), m_params.m_strSizeSignPath);

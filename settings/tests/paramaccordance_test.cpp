@@ -152,7 +152,7 @@ TEST_F(ParamAccordanceTest, Version1LoadsThreeTablesAndKeepsTheOthers)
     EXPECT_EQ(Cell(set.GetOthers(), 0, 0), QStringLiteral("Бедра"));
 }
 
-TEST_F(ParamAccordanceTest, UnreadableFilesLeaveTheSetAsItWas)
+TEST_F(ParamAccordanceTest, AMissingFileChangesNothingAndADamagedOneKeepsWhatWasRead)
 {
     CICParamAccordance set;
     SetRow(set.GetSizes(), 0, QStringLiteral("1"), QStringLiteral("2"));
@@ -161,21 +161,28 @@ TEST_F(ParamAccordanceTest, UnreadableFilesLeaveTheSetAsItWas)
     set.SetName(QStringLiteral("нет"));
     EXPECT_EQ(set.Load(), 0);
     EXPECT_TRUE(m_messages->shown.isEmpty());   // missing: no message
+    EXPECT_EQ(Rows(set), before);
 
+    // Cut inside the last table: the three tables before it are the file's,
+    // each time it is opened.
     const QByteArray golden = ReadGolden("accord_v2.accord");
     WriteFile(PathOf(QStringLiteral("обрыв")), golden.left(golden.size() - 20));
-    set.SetName(QStringLiteral("обрыв"));
-    EXPECT_EQ(set.Load(), 0);
-    EXPECT_EQ(m_messages->shown.size(), 1);
+    for (int time = 1; time <= 2; ++time) {
+        set.SetName(QStringLiteral("обрыв"));
+        EXPECT_EQ(set.Load(), 0);
+        EXPECT_EQ(m_messages->shown.size(), time);
+        EXPECT_EQ(Rows(set).mid(0, 5), (QStringList{QStringLiteral("0|0|88|44"), QStringLiteral("0|4|92|46"),
+                                                    QStringLiteral("0|0|-|-"), QStringLiteral("1|0|164|3"),
+                                                    QStringLiteral("2|0|1|I")}))
+            << time;
+    }
 
     PutGolden("accord_badfield.accord", QStringLiteral("плохой"));
     set.SetName(QStringLiteral("плохой"));
     EXPECT_EQ(set.Load(), 0);
-    ASSERT_EQ(m_messages->shown.size(), 2);
+    ASSERT_EQ(m_messages->shown.size(), 3);
     EXPECT_EQ(m_messages->shown.last().text, QStringLiteral("Invalid dataset field name"));
-
-    EXPECT_EQ(set.GetName(), QStringLiteral("плохой"));
-    EXPECT_EQ(Rows(set), before);
+    EXPECT_EQ(set.GetName(), QStringLiteral("Плохой"));   // the stored name, read before the fault
 }
 
 TEST_F(ParamAccordanceTest, NamesMustStayPlainFileNamesInsideTheFolder)

@@ -304,14 +304,17 @@ TEST_F(ParamsConfigTest, BehaviourFileWinsOverTheArchiveAndItsAbsenceLeavesTheAr
     again.LoadConfig();
     EXPECT_EQ(again.m_arOperatorList4, std::vector<uint32_t>{1111});
 
-    // A damaged behaviour file leaves the table and lists as they were.
+    // A behaviour file that breaks off before its first row: the table
+    // holds the rows read (none), the lists after it stay, and it is told.
     QFile cut(m_params.GetDefaultBehaviourPath());
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
     cut.write(QByteArray("\x01\x00\x00\x00\x05\x00\x00\x00", 8));
     cut.close();
+    Messages().shown.clear();
     EXPECT_FALSE(again.LoadDefaultBehaviour());
     EXPECT_EQ(again.m_arOperatorList4, std::vector<uint32_t>{1111});
-    EXPECT_EQ(again.m_defaultBehaviour.GetNumRecords(), 10);
+    EXPECT_EQ(again.m_defaultBehaviour.GetNumRecords(), 0);
+    EXPECT_EQ(Messages().shown.size(), 1);
 }
 
 TEST_F(ParamsConfigTest, DefaultValuesFileRoundTripsAndADamagedOneChangesNothing)

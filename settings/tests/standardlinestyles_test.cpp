@@ -84,24 +84,31 @@ TEST_F(StandardLineStylesTest, CapitalSignatureAcceptedAndPatternsCleaned)
     EXPECT_TRUE(Messages().isEmpty());
 }
 
-TEST_F(StandardLineStylesTest, FilesOfAnotherKindAreRefusedWithTheMessage)
+TEST_F(StandardLineStylesTest, FilesOfAnotherKindOrCutShortAreReportedAndKeepWhatWasRead)
 {
     const QByteArray good = ReadGolden("linestyles_v1.stdlnst");
-    const struct { const char* what; QByteArray bytes; QString message; } cases[] = {
-        {"version 2", ReadGolden("linestyles_v2.stdlnst"), CICStandardLineStyles::BAD_FILE_MESSAGE},
-        {"signature", QByteArray("kvstdlnstX") + good.mid(10), CICStandardLineStyles::BAD_FILE_MESSAGE},
-        {"shorter than a signature", QByteArray("kvst"), CICStandardLineStyles::BAD_FILE_MESSAGE},
-        {"cut in a pattern", good.left(good.size() - 3), QString()},
-        {"count past the end", good.left(12) + QByteArray::fromHex("ffffff7f") + good.mid(16), QString()},
-        {"negative count", good.left(12) + QByteArray::fromHex("ffffffff") + good.mid(16), QString()},
+    const std::vector<std::pair<uint16_t, Lengths>> none, first = {{1, {10, 5}}},
+                                                        both = {{1, {10, 5}}, {2, {30, 10, 5, 10}}};
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString message;
+        std::vector<std::pair<uint16_t, Lengths>> kept;
+    } cases[] = {
+        {"version 2", ReadGolden("linestyles_v2.stdlnst"), CICStandardLineStyles::BAD_FILE_MESSAGE, none},
+        {"signature", QByteArray("kvstdlnstX") + good.mid(10), CICStandardLineStyles::BAD_FILE_MESSAGE, none},
+        {"shorter than a signature", QByteArray("kvst"), CICStandardLineStyles::BAD_FILE_MESSAGE, none},
+        {"cut in a pattern", good.left(good.size() - 3), QString(), first},
+        {"count past the end", good.left(12) + QByteArray::fromHex("ffffff7f") + good.mid(16), QString(), both},
+        {"negative count", good.left(12) + QByteArray::fromHex("ffffffff") + good.mid(16), QString(), none},
     };
     for (const auto& c : cases) {
         kv::CurrentRecordingService()->Clear();
         CICStandardLineStyles styles;
         styles.m_styles = {Style(9, {4, 2})};
         EXPECT_FALSE(styles.Load(WriteFile(c.bytes))) << c.what;
-        // What was there stays; the user is told once.
-        ExpectStyles(styles, {{9, {4, 2}}});
+        // The list holds what was read before the fault; the user is told once.
+        ExpectStyles(styles, c.kept);
         ASSERT_EQ(Messages().size(), 1) << c.what;
         if (!c.message.isEmpty())
             EXPECT_EQ(Messages().front(), c.message) << c.what;

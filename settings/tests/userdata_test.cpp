@@ -54,8 +54,10 @@ TEST_F(UserDataTest, FreshTableHasAdminFirstThenEmptyRows)
         BYTE* record = users.GetRecordPtr(row);
         EXPECT_TRUE(users.GetField(CICUserData::colName)->GetAsString(record).isEmpty()) << row;
         EXPECT_TRUE(users.GetField(CICUserData::colPassword)->GetAsString(record).isEmpty()) << row;
-        for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column)
+        for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column) {
             EXPECT_EQ(users.GetField(column)->GetAsInteger(record), 0) << row << " " << column;
+            EXPECT_EQ(users.GetField(column)->GetMasterString(record), QStringLiteral("Запрещено")) << row;
+        }
     }
 }
 

@@ -484,6 +484,25 @@ TEST_F(UsersClipboardTest, EveryKeyOfThePageActsInTheGrid)
     EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
 }
 
+// A user added with Ctrl+I has no access until a right is chosen: every
+// right shows "Запрещено", and so does a second one.
+TEST_F(UsersClipboardTest, AddedUserShowsNoAccessInEveryRight)
+{
+    CICUsersGrid* grid = m_page->Grid();
+    CICUserData& rows = m_page->Rows();
+    for (int added = 1; added <= 2; ++added) {
+        grid->SetSelectedRange(2, 1, 2, 1);
+        grid->SetFocusCell(2, 1);
+        QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+        ASSERT_EQ(rows.GetNumRecords(), 2 + added);
+        BYTE* record = rows.GetRecordPtr(1);
+        for (int column = CICUserData::colFirstRight; column <= CICUserData::colLastRight; ++column) {
+            EXPECT_EQ(rows.GetField(column)->GetMasterString(record), QStringLiteral("Запрещено")) << column;
+            EXPECT_EQ(grid->GetItemText(2, column + 1), QStringLiteral("Запрещено")) << column;
+        }
+    }
+}
+
 // Ctrl+Y deletes the current user; on the last one it says it cannot
 // (61705) and the user stays.
 TEST_F(UsersClipboardTest, CtrlYKeepsTheLastUserAndSaysSo)

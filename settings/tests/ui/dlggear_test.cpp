@@ -175,6 +175,25 @@ TEST_F(GearDialogTest, AnEmptyCatalogueGetsItsFirstEntryFromTheKeys)
     EXPECT_EQ(table.GetNumRecords(), 1);
 }
 
+// A catalogue file cut short is told each time the catalogue opens: the
+// next edit would write the catalogue over it.
+TEST_F(GearDialogTest, ACatalogueFileCutShortIsToldAtEachOpening)
+{
+    WriteCatalogue();
+    QFile file(CataloguePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() - 3));
+    file.close();
+    for (int opening = 1; opening <= 2; ++opening) {
+        kv::CurrentRecordingService()->Clear();
+        CICDlgGearDictionary dialog;
+        dialog.m_strSizeSignPath = m_dir.path();
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 1) << opening;
+    }
+}
+
 // The model's accessories: Ctrl+A chooses the new row from the catalogue.
 TEST_F(GearDialogTest, ModelAccessoriesAppendTheChosenEntryOnCtrlA)
 {

@@ -194,6 +194,98 @@ TEST_F(PropSheetTest, MalformedScaleKeepsTheSheetOpen)
     EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
 }
 
+// A number out of its range or malformed, typed and confirmed with OK:
+// one message, the sheet stays open and the setting keeps its value; the
+// same again, then a sound number closes the sheet.
+TEST_F(PropSheetTest, NumbersOutOfRangeKeepTheSheetOpenEachTime)
+{
+    using S = CICPropSheetVuredaruzaz;
+    const struct {
+        const char* what;
+        int page;
+        int id;
+        QString bad;
+        QString good;
+        std::function<double()> value;
+        int enable = 0;   // the button that makes the field editable
+    } cases[] = {
+        {"scale", S::PageGraphic, CICPropPageGraphic::IDC_SCALE, QStringLiteral("150"), QStringLiteral("50"), {},
+         CICPropPageGraphic::IDC_SCALE_FIXED},
+        {"window ratio above", S::PageMode, CICPropPageMode::IDC_RATIO, QStringLiteral("20"), QStringLiteral("2"),
+         [this] { return m_params.m_dWindowSizeRatio; }},
+        {"window ratio below", S::PageMode, CICPropPageMode::IDC_RATIO, QStringLiteral("0.05"), QStringLiteral("0.5"),
+         [this] { return m_params.m_dWindowSizeRatio; }},
+        {"window ratio malformed", S::PageMode, CICPropPageMode::IDC_RATIO, QStringLiteral("1,2,3"),
+         QStringLiteral("3"), [this] { return m_params.m_dWindowSizeRatio; }},
+        {"directions 0", S::PagePattern, CICPropPagePattern::IDC_DIRECTIONS, QStringLiteral("0"), QStringLiteral("8"),
+         [this] { return double(m_params.m_nLineAngleDirections); }},
+        {"directions 101", S::PagePattern, CICPropPagePattern::IDC_DIRECTIONS, QStringLiteral("101"),
+         QStringLiteral("100"), [this] { return double(m_params.m_nLineAngleDirections); }},
+    };
+    for (const auto& c : cases) {
+        const double before = c.value ? c.value() : 0;
+        S sheet(m_params);
+        sheet.show();
+        sheet.OnInitDialog();
+        QApplication::setActiveWindow(&sheet);
+        QTabBar* tabs = sheet.Tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(c.page).center());
+        if (c.enable != 0)
+            QTest::mouseClick(sheet.GetPage(c.page)->ItemAs<QAbstractButton>(c.enable), Qt::LeftButton);
+        QLineEdit* edit = sheet.GetPage(c.page)->Edit(c.id);
+        ASSERT_FALSE(edit->isReadOnly()) << c.what;
+        QPushButton* ok = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        const auto typeAndConfirm = [&](const QString& text) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, text);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        };
+        for (int time = 1; time <= 2; ++time) {
+            kv::CurrentRecordingService()->Clear();
+            typeAndConfirm(c.bad);
+            EXPECT_TRUE(sheet.isVisible()) << c.what << " " << time;
+            EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 1) << c.what << " " << time;
+            if (c.value)
+                EXPECT_EQ(c.value(), before) << c.what << " " << time;
+        }
+        typeAndConfirm(c.good);
+        EXPECT_FALSE(sheet.isVisible()) << c.what;
+        EXPECT_EQ(sheet.result(), QDialog::Accepted) << c.what;
+        if (c.value)
+            EXPECT_EQ(c.value(), c.good.toDouble()) << c.what;
+    }
+}
+
+// The text page's columns and column width are brought into range as the
+// field is left with Tab, each time, and OK stores what is shown.
+TEST_F(PropSheetTest, TextPageFieldsComeIntoRangeWhenLeft)
+{
+    using S = CICPropSheetVuredaruzaz;
+    S sheet(m_params);
+    sheet.show();
+    sheet.OnInitDialog();
+    QApplication::setActiveWindow(&sheet);
+    QTabBar* tabs = sheet.Tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(S::PageGrid).center());
+    CICPropPage* page = sheet.GetPage(S::PageGrid);
+    const struct { int id; const char* typed; const char* left; } cases[] = {
+        {CICPropPageGrid::IDC_COLUMNS, "7", "4"},          {CICPropPageGrid::IDC_COLUMNS, "9", "4"},
+        {CICPropPageGrid::IDC_COLUMN_WIDTH, "50", "100"},  {CICPropPageGrid::IDC_COLUMN_WIDTH, "40", "100"},
+    };
+    for (const auto& c : cases) {
+        QLineEdit* edit = page->Edit(c.id);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.left)) << c.typed;
+    }
+    QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(m_params.m_nMainOperatorColumnWidth, 100);
+}
+
 TEST_F(PropSheetTest, InscriptionHeightsRoundToTenths)
 {
     const struct { const char* shown; int stored; } cases[] = {{"4.96", 50}, {"0.04", 0}, {"-0.05", -1}, {"2", 20}};
@@ -811,6 +903,35 @@ TEST_F(PropSheetTest, MastersPageGridsDropWhatTheirCancelEnds)
         QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
         EXPECT_TRUE(kv::StoreSnapshot(table) == before);
     }
+}
+
+// A row added to the auto-substitution grid with Ctrl+A shows its switches
+// off ("Нет", as it is stored), the second one too.
+TEST_F(PropSheetTest, AddedAutoSubstitutionRowsShowTheirSwitchesOff)
+{
+    using P = CICPropPagePattern;
+    using B = CICDataSetDefaultOperandBehavior;
+    B& table = m_params.m_defaultBehaviour;
+    CICPropSheetVuredaruzaz sheet(m_params);
+    sheet.show();
+    sheet.OnInitDialog();
+    QTabBar* tabs = sheet.Tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(CICPropSheetVuredaruzaz::PagePattern).center());
+    AnswerNextDialog<CDlgGrid>([&](CDlgGrid& dialog) {
+        CICDbGrid* grid = dialog.Grid();
+        kvtest::ShowActive(dialog, grid);
+        const int rows = table.GetNumRecords();
+        for (int added = 1; added <= 2; ++added) {
+            kvtest::Press(grid, Qt::Key_A, Qt::ControlModifier);
+            ASSERT_EQ(table.GetNumRecords(), rows + added);
+            BYTE* record = table.GetRecordPtr(table.GetCurRecord());
+            for (int column = B::colFirstSwitch; column <= B::colLastSwitch; ++column)
+                EXPECT_EQ(table.GetField(column)->GetMasterString(record), QStringLiteral("Нет")) << column << " " << added;
+        }
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    Click(sheet.GetPage(CICPropSheetVuredaruzaz::PagePattern), P::IDC_AUTO_SUBSTITUTION);
+    QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
 }
 
 TEST_F(PropSheetTest, DocumentsPageWritesBackAllThreeLists)
