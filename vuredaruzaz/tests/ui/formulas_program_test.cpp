@@ -360,10 +360,12 @@ TEST_F(FormulasProgramTest, MovedFormulaShowsAtItsNewPlace)
         EXPECT_EQ(ShownDesignations(grid), FilteredDesignations(formulas)) << step;
         EXPECT_EQ(ShownDesignations(grid).value(step), QStringLiteral("Пт")) << step;
         EXPECT_EQ(formulas.GetCurRecord(), first + step);
-        if (numberColumn >= 0)
-            for (int row = fixed; row < fixed + 3; ++row)
+        if (numberColumn >= 0) {
+            for (int row = fixed; row < fixed + 3; ++row) {
                 EXPECT_EQ(grid->GetItemText(row, numberColumn),
                           QString::number(formulas.GetRecordRealNumber(row - fixed) + 1)) << step;
+            }
+        }
     }
     Press(grid, Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(ShownDesignations(grid), FilteredDesignations(formulas));
@@ -440,8 +442,9 @@ TEST_F(FormulasProgramTest, ReturnToObjectOpensItsWindowAtItsRow)
         int height = 0;
         for (int r = 0; r <= row; ++r)
             height += grid->GetRowHeight(r);
-        if (height <= grid->viewport()->height())
+        if (height <= grid->viewport()->height()) {
             EXPECT_TRUE(grid->IsCellVisible(grid->GetFixedRowCount(), 1));
+        }
     }
 }
 
@@ -451,6 +454,7 @@ TEST_F(FormulasProgramTest, ReturnToObjectOpensItsWindowAtItsRow)
 TEST_F(FormulasProgramTest, ReturnToObjectOpensTheSingleWindowGridAtItsRow)
 {
     m_params->SetSingleWindow(1);
+    m_params->FixStartOptions(); // as a start with the option on
     CICFormulas& formulas = m_doc->m_formulas;
     for (const char* def : {"Вл", "От", "Вл"}) {
         const QString name = QString::fromUtf8(def);

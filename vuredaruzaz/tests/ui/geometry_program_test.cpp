@@ -688,8 +688,9 @@ TEST_F(ModelGeometryTest, HistoryLogReadsBackFromTheSavedAlgorithm)
         ASSERT_GE(saved.size(), 2);
         EXPECT_TRUE(saved.last().contains(QStringLiteral("|Save|"))) << saved.last().toStdString();
         EXPECT_TRUE(saved.last().contains(QStringLiteral("Алгоритм"))) << saved.last().toStdString();
-        if (round == 1)
+        if (round == 1) {
             EXPECT_EQ(saved.mid(0, before.size()), before);
+        }
         m_app->MainFrame()->MdiArea()->closeAllSubWindows();
         ASSERT_TRUE(m_app->Documents().isEmpty());
         m_doc = m_app->OpenDocument(path);

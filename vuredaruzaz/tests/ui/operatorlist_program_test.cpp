@@ -781,10 +781,12 @@ TEST_F(OperatorListProgramTest, ShiftF7StepsBackwardWhereverTheCursorIs)
         Press(Qt::Key_F7, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
         EXPECT_EQ(Alg().GetCurrentLine(), c.line) << c.row << c.shift;
         EXPECT_EQ(Alg().GetCurRecord(), c.row) << c.row << c.shift;
-        if (c.built != nullptr)
+        if (c.built != nullptr) {
             EXPECT_TRUE(has(c.built)) << c.built;
-        if (c.notBuilt != nullptr)
+        }
+        if (c.notBuilt != nullptr) {
             EXPECT_FALSE(has(c.notBuilt)) << c.notBuilt;
+        }
     }
     // Выполнение → Выполнить алгоритм до курсора with Shift held.
     ClickRow(4);

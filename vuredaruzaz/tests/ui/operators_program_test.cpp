@@ -1041,8 +1041,9 @@ TEST_F(ModuleRowsTest, DamagedModuleFileStopsTheCallEachTime)
             kv::CurrentRecordingService()->Clear();
             Press(Qt::Key_F5, Qt::ControlModifier);
             EXPECT_FALSE(Messages().isEmpty());
-            if (!c.message.isEmpty())
+            if (!c.message.isEmpty()) {
                 EXPECT_TRUE(Messages().contains(c.message)) << Messages().toStdString();
+            }
             EXPECT_EQ(Depth(), 0);
             EXPECT_EQ(Line(), 1);
             EXPECT_EQ(Failures({"N M", "N P"}, 0), QStringList());
