@@ -661,20 +661,24 @@ TEST_F(ModelGeometryTest, ShownListsFilterTheDraftByKindAndOrderThePieces)
     }
 }
 
+// The history log's entries as texts, one an entry.
+QStringList HistoryTexts(const CVuredaruzazDoc& doc)
+{
+    QStringList all;
+    for (const auto& e : doc.m_arHistory)
+        all << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(e->m_nTime)
+                   .arg(e->m_strProgram, e->m_strUser, e->m_strText[0], e->m_strText[1], e->m_strText[2]);
+    return all;
+}
+
 // The history log written by Ctrl+S reads back from the file as it was in
 // memory, Cyrillic texts and times included, without the two texts that
 // are never stored; saved a second time after reopening, it keeps them all
 // and adds the new save.
 TEST_F(ModelGeometryTest, HistoryLogReadsBackFromTheSavedAlgorithm)
 {
-    const auto texts = [](const CVuredaruzazDoc& doc) {
-        QStringList all;
-        for (const auto& e : doc.m_arHistory)
-            all << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                       .arg(e->m_nTime)
-                       .arg(e->m_strProgram, e->m_strUser, e->m_strText[0], e->m_strText[1], e->m_strText[2]);
-        return all;
-    };
+    const auto texts = &HistoryTexts;
     const QString path = m_doc->GetPathName();
     QStringList before;
     for (int round = 0; round < 2; ++round) {
@@ -738,14 +742,7 @@ TEST_F(ModelGeometryTest, HistoryLogKeepsANameOutsideTheCodePage)
 // reopened twice.
 TEST_F(ModelGeometryTest, HistoryLogOfAnOldLayoutKeepsCyrillicTexts)
 {
-    const auto texts = [](const CVuredaruzazDoc& doc) {
-        QStringList all;
-        for (const auto& e : doc.m_arHistory)
-            all << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                       .arg(e->m_nTime)
-                       .arg(e->m_strProgram, e->m_strUser, e->m_strText[0], e->m_strText[1], e->m_strText[2]);
-        return all;
-    };
+    const auto texts = &HistoryTexts;
     const QString path = QFileInfo(m_doc->GetPathName()).dir().filePath(QStringLiteral("Старая юбка.cnstr"));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);

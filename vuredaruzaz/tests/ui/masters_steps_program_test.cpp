@@ -417,6 +417,20 @@ public:
         QTest::keyClick(Input(), Qt::Key_Backspace, Qt::ControlModifier);
         ReleaseCtrl();
     }
+    // Steps back over the last `backs` of the answers typed: each step back
+    // asks that answer's prompt again with the answer on the line, and no
+    // box is shown; then the same answers are given again.
+    void StepBackOverAndGiveAgain(const QStringList& answers, const QStringList& prompts, int backs)
+    {
+        for (int j = 1; j <= backs; ++j) {
+            StepBack();
+            const int at = int(answers.size()) - j;
+            EXPECT_EQ(m_app->GetInputPrompt(), prompts[at]) << j;
+            EXPECT_EQ(m_app->GetInputText(), answers[at]) << j;
+        }
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        Answer(answers.mid(int(answers.size()) - backs));
+    }
     // Ctrl and Shift let go, as a person's hand does after a shortcut.
     void ReleaseCtrl()
     {
@@ -1001,14 +1015,7 @@ TEST_F(MasterStepsTest, WholeDartStepsBackOnlyOverTheUsersAnswers)
             Restore();
             Macro(0);
             Answer(answers);
-            for (int j = 1; j <= backs; ++j) {
-                StepBack();
-                const int at = int(answers.size()) - j;
-                EXPECT_EQ(m_app->GetInputPrompt(), prompts[at]) << j;
-                EXPECT_EQ(m_app->GetInputText(), answers[at]) << j;
-            }
-            EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
-            Answer(answers.mid(int(answers.size()) - backs));
+            StepBackOverAndGiveAgain(answers, prompts, backs);
             finish();
             EXPECT_EQ(Master(), nullptr) << Now();
             EXPECT_EQ(Result(), straight);
@@ -1239,14 +1246,7 @@ TEST_F(MasterStepsTest, OpenedPieceStepsBackOverTheTemplateItTookItself)
         ASSERT_NE(Master(), nullptr);
         const QStringList prompts = Answer(answers);
         ASSERT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите первую точку складки:"));
-        for (int j = 1; j <= backs; ++j) {
-            StepBack();
-            const int at = int(answers.size()) - j;
-            EXPECT_EQ(m_app->GetInputPrompt(), prompts[at]) << j;
-            EXPECT_EQ(m_app->GetInputText(), answers[at]) << j;
-        }
-        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
-        Answer(answers.mid(int(answers.size()) - backs));
+        StepBackOverAndGiveAgain(answers, prompts, backs);
         EXPECT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите первую точку складки:"));
         Give(T(""));
         EXPECT_EQ(Master(), nullptr) << Now();

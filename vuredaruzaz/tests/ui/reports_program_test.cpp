@@ -69,14 +69,8 @@ protected:
     void Choose(const QString& menu, const QString& entry)
     {
         const qsizetype shown = m_opened.size();
-        QMenuBar* bar = m_app->MainFrame()->menuBar();
-        QAction* top = nullptr;
-        for (QAction* action : bar->actions())
-            if (action->text().remove(QLatin1Char('&')) == menu)
-                top = action;
-        ASSERT_NE(top, nullptr) << menu.toStdString();
         m_steps->Menu(entry);
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
+        OpenMenu(menu);
         QElapsedTimer clock;
         clock.start();
         while (m_opened.size() == shown && clock.elapsed() < 60000)
