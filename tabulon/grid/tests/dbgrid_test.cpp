@@ -330,4 +330,17 @@ TEST(DbGridTest, UnbindingLeavesRowsAndForgetsTheDataSet)
     EXPECT_EQ(b->grid.GetDataSet(), nullptr);
 }
 
+TEST(DbGridTest, RebindingTheSameDataSetKeepsOneRegistration)
+{
+    Bound b;
+    for (int pass = 0; pass < 2; ++pass) {
+        b.grid.SetDataSet(&b.ds);
+        EXPECT_EQ(b.ds.GetNumControls(), 1) << pass;
+        EXPECT_EQ(b.grid.GetRowCount(), 4) << pass;
+    }
+    b.ds.AddRow(9, QStringLiteral("n9"));
+    EXPECT_EQ(b.grid.GetRowCount(), 5);
+    EXPECT_EQ(b.grid.GetItemText(4, 2), QStringLiteral("n9"));
+}
+
 } // namespace
