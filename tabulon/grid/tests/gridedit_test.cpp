@@ -621,3 +621,25 @@ TEST(GridMouseTest, ShiftClickInASingleRowListSelectsOnlyTheClickedRow)
         EXPECT_EQ(grid.GetSelectedCellRange(), CCellRange(row, 1, row, 3)) << row;
     }
 }
+
+// A list cell holding a text that is none of its items shows that text in the
+// edit field; Enter leaves it as it was, the second time too.
+TEST(GridEditTest, ListCellKeepsATextThatIsNotAnItem)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.GetItemList(1, 1) = QStringList{QStringLiteral("b"), QStringLiteral("a")};
+    grid.SetItemState(1, 1, GVIS_DROPDOWNLIST);
+    grid.SetItemText(1, 1, QStringLiteral("other"));
+    grid.SetFocusCell(1, 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        QTest::keyClick(&grid, Qt::Key_Return);
+        auto* list = qobject_cast<CInPlaceList*>(grid.GetInPlaceControl());
+        ASSERT_NE(list, nullptr) << pass;
+        EXPECT_EQ(list->currentText(), QStringLiteral("other")) << pass;
+        QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(grid.GetInPlaceControl(), nullptr) << pass;
+        EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("other")) << pass;
+        EXPECT_FALSE(grid.GetModified(1, 1)) << pass;
+    }
+}
