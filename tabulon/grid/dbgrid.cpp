@@ -361,6 +361,16 @@ void CICDbGrid::OnStartEdit(int row, int col)
         m_pDataSet->Edit();
 }
 
+void CICDbGrid::ShowRecordText(int row, int col)
+{
+    const int record = RecordOfRow(row);
+    if (record < 0)
+        return;
+    CICField* field = FieldOfColumn(col);
+    BYTE* data = m_pDataSet->GetRecordPtr(record);
+    SetItemText(row, col, field->HaveMaster() ? field->GetMasterString(data) : field->GetAsString(data));
+}
+
 void CICDbGrid::OnEndEdit(int row, int col)
 {
     if (m_pDataSet == nullptr || col < m_nFixedCols || row < m_nFixedRows)
@@ -371,12 +381,7 @@ void CICDbGrid::OnEndEdit(int row, int col)
         // Text the grid put into a cell the data set does not take goes back;
         // the cell states stay, so a read-only row is not released.
         SetModified(false, row, col);
-        const int record = RecordOfRow(row);
-        if (record >= 0) {
-            CICField* field = FieldOfColumn(col);
-            BYTE* data = m_pDataSet->GetRecordPtr(record);
-            SetItemText(row, col, field->HaveMaster() ? field->GetMasterString(data) : field->GetAsString(data));
-        }
+        ShowRecordText(row, col);
         return;
     }
     if (GetModified(row, col)) {
@@ -392,11 +397,23 @@ void CICDbGrid::OnEndEdit(int row, int col)
         if (now != dsEdit && now != dsInsert)
             m_pDataSet->Edit();
         CICField* field = FieldOfColumn(col);
-        if (field->HaveMaster())
-            field->SetByMasterValue(text);
-        else
-            field->SetAsString(text);
-        m_pDataSet->Post();
+        try {
+            if (field->HaveMaster())
+                field->SetByMasterValue(text);
+            else
+                field->SetAsString(text);
+            m_pDataSet->Post();
+        } catch (...) {
+            // A refused text (a lookup text the master lacks) leaves the
+            // record as it was: the edit ends and the cell shows the record
+            // again. A pending new record stays for the later post.
+            if (m_pDataSet->GetState() == dsEdit)
+                m_pDataSet->Cancel();
+            SetModified(false, row, col);
+            ShowRecordText(row, col);
+            InvalidateCellRect(CCellID(row, col));
+            throw;
+        }
     } else if (editing) {
         m_pDataSet->Cancel();
     }

@@ -84,6 +84,8 @@ protected:
     void OnDataSetShowRow(int position);
 
 private:
+    // The cell shows again what its record holds.
+    void ShowRecordText(int row, int col);
     CICField* FieldOfColumn(int col) const;
     int RecordOfRow(int row) const;
     COLORREF FieldColour(int record, int col);

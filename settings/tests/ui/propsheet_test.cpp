@@ -905,6 +905,47 @@ TEST_F(PropSheetTest, MastersPageGridsDropWhatTheirCancelEnds)
     }
 }
 
+// A switch typed as a text the yes/no list lacks is refused with the
+// library's message; the cell shows the stored "Нет" again and the next
+// cell takes "Да", each time.
+TEST_F(PropSheetTest, AutoSubstitutionSwitchRefusesAnUnknownText)
+{
+    using P = CICPropPagePattern;
+    using B = CICDataSetDefaultOperandBehavior;
+    B& table = m_params.m_defaultBehaviour;
+    CICPropSheetVuredaruzaz sheet(m_params);
+    sheet.show();
+    sheet.OnInitDialog();
+    QTabBar* tabs = sheet.Tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(CICPropSheetVuredaruzaz::PagePattern).center());
+    auto* messages = kv::CurrentRecordingService();
+    ASSERT_NE(messages, nullptr);
+    AnswerNextDialog<CDlgGrid>([&](CDlgGrid& dialog) {
+        CICDbGrid* grid = dialog.Grid();
+        kvtest::ShowActive(dialog, grid);
+        kvtest::Press(grid, Qt::Key_A, Qt::ControlModifier);
+        const int record = table.GetCurRecord();
+        CICField* field = table.GetField(B::colFirstSwitch);
+        for (int pass = 0; pass < 2; ++pass) {
+            messages->Clear();
+            kvtest::Retype(grid, record, B::colFirstSwitch, QStringLiteral("zz"));
+            kvtest::Press(grid, Qt::Key_Return);
+            ASSERT_EQ(messages->shown.size(), 1) << pass;
+            EXPECT_EQ(messages->shown[0].text, QStringLiteral("Master display string not found!"));
+            EXPECT_EQ(field->GetMasterString(table.GetRecordPtr(record)), QStringLiteral("Нет")) << pass;
+            EXPECT_EQ(grid->GetItemText(grid->GetFocusCell().row, grid->GetFocusCell().col), QStringLiteral("Нет"))
+                << pass;
+            EXPECT_NE(table.GetState(), dsEdit) << pass;
+        }
+        kvtest::Retype(grid, record, B::colFirstSwitch, QStringLiteral("Да"));
+        kvtest::Press(grid, Qt::Key_Return);
+        EXPECT_EQ(field->GetMasterString(table.GetRecordPtr(record)), QStringLiteral("Да"));
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    Click(sheet.GetPage(CICPropSheetVuredaruzaz::PagePattern), P::IDC_AUTO_SUBSTITUTION);
+    QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+}
+
 // A row added to the auto-substitution grid with Ctrl+A shows its switches
 // off ("Нет", as it is stored), the second one too.
 TEST_F(PropSheetTest, AddedAutoSubstitutionRowsShowTheirSwitchesOff)

@@ -1,5 +1,6 @@
 // The grid bound to a data set.
 
+#include "platform/messages.h"
 #include "platform/profile.h"
 #include "tabulon/dataset.h"
 #include "tabulon/datasetfilter.h"
@@ -10,7 +11,10 @@
 #include "tabulon/grid/tests/gridtestutil.h"
 
 #include <QFontMetrics>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -328,6 +332,82 @@ TEST(DbGridTest, UnbindingLeavesRowsAndForgetsTheDataSet)
     b->grid.SetDataSet(&b->ds);
     b->ds.FreeControls();
     EXPECT_EQ(b->grid.GetDataSet(), nullptr);
+}
+
+TEST(DbGridTest, RebindingTheSameDataSetKeepsOneRegistration)
+{
+    Bound b;
+    for (int pass = 0; pass < 2; ++pass) {
+        b.grid.SetDataSet(&b.ds);
+        EXPECT_EQ(b.ds.GetNumControls(), 1) << pass;
+        EXPECT_EQ(b.grid.GetRowCount(), 4) << pass;
+    }
+    b.ds.AddRow(9, QStringLiteral("n9"));
+    EXPECT_EQ(b.grid.GetRowCount(), 5);
+    EXPECT_EQ(b.grid.GetItemText(4, 2), QStringLiteral("n9"));
+}
+
+// A yes/no lookup column: the key 0 or 1 is stored, its text is shown.
+struct LookupBound
+{
+    CICDataSet master;
+    CGridTestSet ds;
+    CICDbGrid grid;
+
+    LookupBound()
+    {
+        auto* key = static_cast<CICFieldInt*>(master.AddField(new CICFieldInt(&master, QStringLiteral("Value"))));
+        auto* text = master.AddField(new CICFieldVarChar(&master, QStringLiteral("Text")));
+        for (int value : {0, 1}) {
+            master.Append();
+            key->SetAsInteger(value);
+            text->SetAsString(value != 0 ? QStringLiteral("yes") : QStringLiteral("no"));
+            master.Post();
+        }
+        ds.m_pId->SetMasterData(&master, key, text);
+        ds.AddRow(1, QStringLiteral("n1"));
+        ShowGrid(grid, 500, 300);
+        grid.activateWindow();
+        QApplication::setActiveWindow(&grid);
+        grid.SetDataSet(&ds);
+    }
+    QComboBox* TypeInto(int row, const QString& text)
+    {
+        grid.SetFocusCell(row, 1);
+        QTest::keyClick(&grid, Qt::Key_Return);
+        auto* list = qobject_cast<QComboBox*>(grid.GetInPlaceControl());
+        if (list == nullptr || list->lineEdit() == nullptr)
+            return nullptr;
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list->lineEdit(), text);
+        QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        return list;
+    }
+};
+
+// A text the master does not show is refused with the message; the record,
+// the cell and the data set's state stay as they were, each time.
+TEST(DbGridTest, LookupCellRefusesATextTheMasterDoesNotShow)
+{
+    LookupBound b;
+    auto* messages = kv::CurrentRecordingService();
+    ASSERT_NE(messages, nullptr);
+    ASSERT_NE(b.TypeInto(1, QStringLiteral("yes")), nullptr);
+    EXPECT_EQ(b.ds.m_pId->GetAsInteger(b.ds.GetRecordPtr(0)), 1);
+    EXPECT_EQ(b.grid.GetItemText(1, 1), QStringLiteral("yes"));
+    for (int pass = 0; pass < 2; ++pass) {
+        messages->Clear();
+        b.TypeInto(1, QStringLiteral("zz"));
+        ASSERT_EQ(messages->shown.size(), 1) << pass;
+        EXPECT_EQ(messages->shown[0].text, QStringLiteral("Master display string not found!"));
+        EXPECT_EQ(b.ds.m_pId->GetAsInteger(b.ds.GetRecordPtr(0)), 1) << pass;
+        EXPECT_EQ(b.grid.GetItemText(1, 1), QStringLiteral("yes")) << pass;
+        EXPECT_EQ(b.ds.GetState(), dsBrowse) << pass;
+        EXPECT_FALSE(b.grid.GetModified(1, 1)) << pass;
+    }
+    ASSERT_NE(b.TypeInto(1, QStringLiteral("no")), nullptr);
+    EXPECT_EQ(b.ds.m_pId->GetAsInteger(b.ds.GetRecordPtr(0)), 0);
 }
 
 } // namespace

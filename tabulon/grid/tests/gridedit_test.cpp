@@ -544,3 +544,102 @@ TEST(GridEditTest, ListCellOpensItsListFromItsButton)
 }
 
 } // namespace
+
+// Keys a person presses on the grid itself, with no editor open, each twice.
+TEST(GridKeyboardTest, EscapeOnTheGridOpensNothingAndMovesNothing)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetFocusCell(2, 2);
+    auto* notes = RecordNotes(grid);
+    for (int pass = 0; pass < 2; ++pass) {
+        QTest::keyClick(&grid, Qt::Key_Escape);
+        EXPECT_EQ(grid.GetInPlaceControl(), nullptr) << pass;
+        EXPECT_EQ(grid.GetFocusCell(), CCellID(2, 2)) << pass;
+        EXPECT_TRUE(EditNotes(*notes).empty()) << pass;
+    }
+}
+
+TEST(GridKeyboardTest, UpReachesTheHeadingOnlyWhenTheArrowsMayStopThere)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetFocusCell(1, 2);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(1, 2));
+    grid.SetFixedRowCount(0, true);    // the arrow stop goes back to row 0
+    grid.SetFixedRowCount(1, false);   // and stays there
+    grid.SetFocusCell(2, 2);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(0, 2));
+    QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(0, 2));
+}
+
+// Backspace opens the editor on the cell's text with its last letter gone.
+TEST(GridEditTest, BackspaceStartsTheEditWithoutTheLastLetter)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetItemText(2, 2, QStringLiteral("abc"));
+    for (bool startSelect : {false, true}) {
+        grid.SetStartSelect(startSelect);
+        grid.SetFocusCell(2, 2);
+        QTest::keyClick(&grid, Qt::Key_Backspace);
+        ASSERT_NE(Editor(grid), nullptr) << startSelect;
+        EXPECT_EQ(Editor(grid)->toPlainText(), QStringLiteral("ab")) << startSelect;
+        QTest::keyClick(Editor(grid), Qt::Key_Escape);
+        EXPECT_EQ(grid.GetItemText(2, 2), QStringLiteral("abc")) << startSelect;
+    }
+}
+
+TEST(GridMouseTest, RowHeadingSelectsTheRowAndFocusesItsFirstCell)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    for (int pass = 0; pass < 2; ++pass) {
+        grid.SetFocusCell(1, 3);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(grid, 3, 0));
+        EXPECT_EQ(grid.GetSelectedCellRange(), CCellRange(3, 1, 3, 3)) << pass;
+        EXPECT_EQ(grid.GetFocusCell(), CCellID(3, 1)) << pass;
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(grid, 5, 0));
+        EXPECT_EQ(grid.GetSelectedCellRange(), CCellRange(3, 1, 5, 3)) << pass;
+    }
+}
+
+TEST(GridMouseTest, ShiftClickInASingleRowListSelectsOnlyTheClickedRow)
+{
+    EditGrid grid;
+    grid.SetListMode(true);
+    grid.SetSingleRowSelection(true);
+    ShowGrid(grid);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(grid, 1, 2));
+    EXPECT_EQ(grid.GetSelectedCellRange(), CCellRange(1, 1, 1, 3));
+    for (int row : {4, 2}) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(grid, row, 2));
+        EXPECT_EQ(grid.GetSelectedCellRange(), CCellRange(row, 1, row, 3)) << row;
+    }
+}
+
+// A list cell holding a text that is none of its items shows that text in the
+// edit field; Enter leaves it as it was, the second time too.
+TEST(GridEditTest, ListCellKeepsATextThatIsNotAnItem)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.GetItemList(1, 1) = QStringList{QStringLiteral("b"), QStringLiteral("a")};
+    grid.SetItemState(1, 1, GVIS_DROPDOWNLIST);
+    grid.SetItemText(1, 1, QStringLiteral("other"));
+    grid.SetFocusCell(1, 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        QTest::keyClick(&grid, Qt::Key_Return);
+        auto* list = qobject_cast<CInPlaceList*>(grid.GetInPlaceControl());
+        ASSERT_NE(list, nullptr) << pass;
+        EXPECT_EQ(list->currentText(), QStringLiteral("other")) << pass;
+        QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(grid.GetInPlaceControl(), nullptr) << pass;
+        EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("other")) << pass;
+        EXPECT_FALSE(grid.GetModified(1, 1)) << pass;
+    }
+}

@@ -1103,6 +1103,38 @@ TEST_F(OperatorListProgramTest, AutosaveTickEndsTheCellEditFirst)
 // An algorithm read from its file: an operator typed into its last row, the
 // empty row where a run ends, gets a new empty row after it, so that F5
 // runs it; undo takes the row and the new empty row back together.
+// An operator name the catalogue lacks is refused with the library's
+// message: the row keeps its operator, the cell shows it again and the
+// algorithm is not left being edited, each time.
+TEST_F(OperatorListProgramTest, AnUnknownOperatorNameIsRefusedEachTime)
+{
+    {
+        CVuredaruzazDoc file;
+        SetRows(file.m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 100")}});
+        ASSERT_TRUE(file.SaveAs(AlgPath(QStringLiteral("Неизвестный.cnstr"))));
+    }
+    m_doc = m_app->OpenDocument(AlgPath(QStringLiteral("Неизвестный.cnstr")));
+    ASSERT_NE(m_doc, nullptr);
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(frame, nullptr);
+    m_list = frame->OperatorView();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    const int operatorColumn = ColumnOf(Grid(), Alg().GetField(CICAlgorithm::colOperator)->GetFieldName());
+    SetOption(m_params->m_dwOptions1, kv::opt::TABLE_OPERATOR_EDITING, false);
+    const QString shown = Grid()->GetItemText(Grid()->GetFixedRowCount() + 1, operatorColumn);
+    auto* messages = kv::CurrentRecordingService();
+    for (int pass = 0; pass < 2; ++pass) {
+        messages->Clear();
+        TypeOperator(1, operatorColumn, QStringLiteral("Нетакого"));
+        ASSERT_EQ(messages->shown.size(), 1) << pass;
+        EXPECT_EQ(messages->shown[0].text, QStringLiteral("Master display string not found!"));
+        EXPECT_EQ(Alg().GetOperatorIdAt(1), 1111) << pass;
+        EXPECT_EQ(Grid()->GetItemText(Grid()->GetFixedRowCount() + 1, operatorColumn), shown) << pass;
+        EXPECT_NE(Alg().GetState(), dsEdit) << pass;
+    }
+    EXPECT_EQ(Alg().GetNumRecords(), 2);
+}
+
 TEST_F(OperatorListProgramTest, AnOperatorTypedIntoTheLastRowRuns)
 {
     {
