@@ -1468,16 +1468,23 @@ TEST_F(OperatorRowsTest, PieceCreation)
     });
 }
 
+// The settings' first option word as it was, back when the test ends.
+class OptionsKept
+{
+public:
+    explicit OptionsKept(CICParamsVuredaruzaz& params) : m_params(params), m_options(params.m_dwOptions1) {}
+    ~OptionsKept() { m_params.m_dwOptions1 = m_options; }
+
+private:
+    CICParamsVuredaruzaz& m_params;
+    uint32_t m_options;
+};
+
 // The name rules hold only while their option in the settings is on; the
 // object names and the piece names have an option each.
 TEST_F(OperatorRowsTest, NameRulesFollowTheirOptions)
 {
-    const uint32_t before = m_params->m_dwOptions1;
-    struct Restore {
-        CICParamsVuredaruzaz* params;
-        uint32_t options;
-        ~Restore() { params->m_dwOptions1 = options; }
-    } restore{m_params.get(), before};
+    const OptionsKept kept(*m_params);
     const Rows piece = {{1026, "D-1 A ab B bc C ca"}};
     m_params->SetBlockInvalidObjectNames(0);
     m_params->SetBlockInvalidDetalNames(0);
@@ -1497,6 +1504,26 @@ TEST_F(OperatorRowsTest, NameRulesFollowTheirOptions)
     RunExamples({
         {"a piece name with a minus", WithTriangle(piece, false), {"E 16815 12", "N D-1"}},
         {"an object name by its own option", WithTriangle({{1111, "A-1 - 0 0"}}), {"P A-1 0 0"}},
+    });
+}
+
+// Names made from a template that are taken: padded with ones up to nine
+// characters while the option is on, refused otherwise. Typed names of new
+// objects are refused by the row either way.
+TEST_F(OperatorRowsTest, TakenDerivedNamesArePaddedUnderTheOption)
+{
+    const OptionsKept kept(*m_params);
+    const Rows copy = {{1111, "Aк - 0 300"}, {1111, "Aк1 - 0 400"}, {1174, "D +к 100 50 E"}};
+    const Rows nine = {{1111, "Aкккккккк - 0 300"}, {1174, "D +кккккккк 100 50 E"}};
+    kv::opt::SetBit(m_params->m_dwOptions1, kv::opt::DOS_STYLE_NEW_NAMES, 1);
+    RunExamples({
+        {"padded", WithTriangle(copy), {"P Aк11 100 50", "P Aк 0 300", "P Aк1 0 400", "P Bк 200 50"}},
+        {"nine characters taken", WithTriangle(nine), {"E 5008 14", "N E"}},
+        {"a typed name taken", WithTriangle({{1111, "M - 1 1"}}), {"E 5008 13", "P M 50 0"}},
+    });
+    kv::opt::SetBit(m_params->m_dwOptions1, kv::opt::DOS_STYLE_NEW_NAMES, 0);
+    RunExamples({
+        {"refused without the option", WithTriangle(copy), {"E 5008 15", "N E", "N Aк11"}},
     });
 }
 
