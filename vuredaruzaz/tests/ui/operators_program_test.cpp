@@ -421,6 +421,7 @@ TEST_F(OperatorRowsTest, SheetsAndVariables)
          {"V X 12", "V Y 7"}},
         {"change a missing variable", {{1000, kSheet}, {1139, "Z 1"}}, {"E 16834 1"}},
         {"variable on a point", {{1000, kSheet}, {1111, "A - 0 0"}, {1167, "A 1"}}, {"E 16834 2"}},
+        {"a name taken", {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "A - 5 5"}}, {"E 5008 2", "P A 0 0"}},
     });
 }
 
@@ -591,6 +592,13 @@ TEST_F(OperatorRowsTest, LineEditing)
          {"L s1 100 0 0 0", "L s2 0 0 100 0"}},
         {"orient an arc", with({{1003, "k A 50"}, {1177, "k S T"}}), {"E 5083 9"}},
         {"split", with({{1002, "s A B"}, {1020, "s n1 n2 R"}}), {"L n1 0 0 40 0", "L n2 40 0 100 0", "N s"}},
+        {"split a line a sign is attached to",
+         with({{1002, "s A B"}, {1138, "n A 10 20 0 текст s"}, {1020, "s n1 n2 R"}}),
+         {"L n1 0 0 40 0", "L n2 40 0 100 0", "N s", "X n", "F n 10 20"}},
+        {"a segment by a point and a direction", 
+         with({{1111, "V1 - 50 -100"}, {1111, "V2 - 50 100"}, {1002, "v V1 V2"}, {1008, "X ?|A;45| v"}}),
+         {"P X 50 50"}},
+        {"an unclosed segment name", with({{1008, "X ?|A;90 s"}}), {"E 5004 8"}},
         {"replace", with({{1149, "A P"}, {1002, "x A B"}}), {"P A 30 5", "N P", "L x 30 5 100 0"}},
         {"replace by itself", with({{1149, "A A"}}), {"E 17058 8"}},
         {"replace a point by a line", with({{1002, "s A B"}, {1149, "P s"}}), {"E 16927 9"}},
@@ -1458,6 +1466,65 @@ TEST_F(OperatorRowsTest, PieceCreation)
         {"nearer than the near distance",
          WithTriangle({{1111, "Q - 11.99 0"}, {1002, "s1 A Q"}, {1002, "s2 Q C"}, {1026, "E A s1 Q s2 C ca"}}, false),
          {"E 5211 15", "N E"}},
+    });
+}
+
+// The settings' first option word as it was, back when the test ends.
+class OptionsKept
+{
+public:
+    explicit OptionsKept(CICParamsVuredaruzaz& params) : m_params(params), m_options(params.m_dwOptions1) {}
+    ~OptionsKept() { m_params.m_dwOptions1 = m_options; }
+
+private:
+    CICParamsVuredaruzaz& m_params;
+    uint32_t m_options;
+};
+
+// The name rules hold only while their option in the settings is on; the
+// object names and the piece names have an option each.
+TEST_F(OperatorRowsTest, NameRulesFollowTheirOptions)
+{
+    const OptionsKept kept(*m_params);
+    const Rows piece = {{1026, "D-1 A ab B bc C ca"}};
+    m_params->SetBlockInvalidObjectNames(0);
+    m_params->SetBlockInvalidDetalNames(0);
+    RunExamples({
+        {"names not checked", WithTriangle({{1111, "A-1 - 0 0"}, {1111, "12 - 5 5"}}), {"P A-1 0 0", "P 12 5 5"}},
+        {"a piece name not checked", WithTriangle(piece, false), {"D D-1 [A ab"}},
+    });
+    m_params->SetBlockInvalidObjectNames(1);
+    RunExamples({
+        {"a name with a minus", WithTriangle({{1111, "A-1 - 0 0"}}), {"E 16815 13", "N A-1"}},
+        {"a number for a name", WithTriangle({{1111, "12 - 0 0"}}), {"E 17009 13", "N 12"}},
+        {"a per cent name", WithTriangle({{1111, "%3 - 0 0"}}), {"E 17009 13"}},
+        {"a piece name by its own option", WithTriangle(piece, false), {"D D-1 [A ab"}},
+    });
+    m_params->SetBlockInvalidObjectNames(0);
+    m_params->SetBlockInvalidDetalNames(1);
+    RunExamples({
+        {"a piece name with a minus", WithTriangle(piece, false), {"E 16815 12", "N D-1"}},
+        {"an object name by its own option", WithTriangle({{1111, "A-1 - 0 0"}}), {"P A-1 0 0"}},
+    });
+}
+
+// Names made from a template that are taken: padded with ones up to nine
+// characters while the option is on, refused otherwise. Typed names of new
+// objects are refused by the row either way.
+TEST_F(OperatorRowsTest, TakenDerivedNamesArePaddedUnderTheOption)
+{
+    const OptionsKept kept(*m_params);
+    const Rows copy = {{1111, "Aк - 0 300"}, {1111, "Aк1 - 0 400"}, {1174, "D +к 100 50 E"}};
+    const Rows nine = {{1111, "Aкккккккк - 0 300"}, {1174, "D +кккккккк 100 50 E"}};
+    kv::opt::SetBit(m_params->m_dwOptions1, kv::opt::DOS_STYLE_NEW_NAMES, 1);
+    RunExamples({
+        {"padded", WithTriangle(copy), {"P Aк11 100 50", "P Aк 0 300", "P Aк1 0 400", "P Bк 200 50"}},
+        {"nine characters taken", WithTriangle(nine), {"E 5008 14", "N E"}},
+        {"a typed name taken", WithTriangle({{1111, "M - 1 1"}}), {"E 5008 13", "P M 50 0"}},
+    });
+    kv::opt::SetBit(m_params->m_dwOptions1, kv::opt::DOS_STYLE_NEW_NAMES, 0);
+    RunExamples({
+        {"refused without the option", WithTriangle(copy), {"E 5008 15", "N E", "N Aк11"}},
     });
 }
 
