@@ -23,15 +23,17 @@ protected:
         QTest::keyClick(focus != nullptr && window->isAncestorOf(focus) ? focus : window, Qt::Key_Return);
     }
     // The algorithm's operator list changed by one row; the commands follow
-    // at idle time, as the program's idle timer runs.
-    static void Change(CVuredaruzazDoc* doc, const QString& operand)
+    // as the program's idle time leaves them (not waited for: a loaded
+    // machine may not reach idle time in a given wait).
+    void Change(CVuredaruzazDoc* doc, const QString& operand)
     {
         CICAlgorithm& algorithm = doc->m_algorithm;
         algorithm.GotoRecord(0);
         algorithm.Edit();
         algorithm.SetOperand(operand);
         algorithm.Post();
-        QTest::qWait(300);
+        QApplication::processEvents();
+        m_app->MainFrame()->UpdateCommandStates();
     }
 };
 
