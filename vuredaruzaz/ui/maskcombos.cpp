@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,6 +55,9 @@ void CMainFrame::ShowMaskCombos(bool onPanel)
         box->setFixedWidth(80);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setObjectName(QStringLiteral("Mask%1").arg(ids[kind]));
+        // Templates differing only in case are different templates: the box
+        // must not take a listed one for the typed or shown one.
+        box->completer()->setCaseSensitivity(Qt::CaseSensitive);
         // The box takes the button's place and its command id.
         QAction* holder = bar->insertWidget(button, box);
         holder->setData(ids[kind]);
@@ -90,6 +94,9 @@ void CMainFrame::UpdateMaskCombos(bool force)
         shown = current;
         const QSignalBlocker quiet(box);
         box->setEnabled(true);
+        // The selected item is the shown template or none: the list opens
+        // on it and does not put another one back.
+        box->setCurrentIndex(box->findText(current, Qt::MatchFixedString | Qt::MatchCaseSensitive));
         box->setEditText(current);
         box->lineEdit()->selectAll();
         const QString prefix = m_maskSource.draftPrefix ? m_maskSource.draftPrefix(kind) : QString();

@@ -670,6 +670,62 @@ TEST_F(SettingsSheetTest, TemplatesOnPanelShowAndHideTheMaskBoxesAtOnce)
     EXPECT_TRUE(offered(CMainFrame::LineMask));
 }
 
+// Templates that differ only in case are different templates: after one
+// replaced the other, opening the box's list, Esc and a click elsewhere
+// leave the box and the setting as they were.
+TEST_F(SettingsSheetTest, TemplateBoxKeepsATemplateDifferingOnlyInCase)
+{
+    CMainFrame* frame = m_app->MainFrame();
+    // The small screen puts the boxes in the bar's overflow: the bar's
+    // buttons make room for them.
+    auto* bar = qobject_cast<QToolBar*>(frame->MaskBox(CMainFrame::PointMask)->parentWidget());
+    ASSERT_NE(bar, nullptr);
+    for (QAction* action : bar->actions())
+        if (qobject_cast<QComboBox*>(bar->widgetForAction(action)) == nullptr)
+            action->setVisible(false);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CICDraftView* view = DraftView();
+    ASSERT_NE(view, nullptr);
+    struct Case
+    {
+        int kind;
+        int field;
+        QString CICParamsVuredaruzaz::*setting;
+    };
+    for (const Case& c : {Case{CMainFrame::PointMask, 1072, &CICParamsVuredaruzaz::m_strPointPrefix},
+                          Case{CMainFrame::LineMask, 1073, &CICParamsVuredaruzaz::m_strLinePrefix}}) {
+        SCOPED_TRACE(c.kind);
+        QComboBox* box = frame->MaskBox(c.kind);
+        ASSERT_NE(box, nullptr);
+        for (const QString& mask : {QStringLiteral("T1"), QStringLiteral("t1")})
+            RunSheet([&](Sheet* sheet) {
+                Retype(ShowPage(sheet, Sheet::PagePattern)->Edit(c.field), mask);
+                ClickButton(sheet, QDialogButtonBox::Ok);
+            });
+        ASSERT_EQ(box->currentText(), QStringLiteral("t1"));
+        ASSERT_EQ((*m_params).*c.setting, QStringLiteral("t1"));
+        // Twice: the second time the box has had the focus once.
+        for (int round = 0; round < 2; ++round) {
+            QApplication::setActiveWindow(frame);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
+            ASSERT_TRUE(box->view()->isVisible()) << round;
+            QTest::keyClick(box->view(), Qt::Key_Escape);
+            EXPECT_FALSE(box->view()->isVisible()) << round;
+            // The window takes the activation back from the closed list.
+            QApplication::setActiveWindow(frame);
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+            QApplication::processEvents();
+            EXPECT_EQ(box->currentText(), QStringLiteral("t1")) << round;
+            EXPECT_EQ((*m_params).*c.setting, QStringLiteral("t1")) << round;
+        }
+        // The replaced one stays in the list.
+        EXPECT_GE(box->findText(QStringLiteral("T1"), Qt::MatchFixedString | Qt::MatchCaseSensitive), 0);
+    }
+}
+
 // "Показывать номера строк" turned off hides column "N" of the open
 // formula window at OK, and turned on shows it again.
 TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenFormulaWindow)
