@@ -30,16 +30,20 @@ double SafeAcos(double x)
 
 int RoundToInt(double x)
 {
-    const double r = x > 0 ? x + 0.5 : x - 0.5;
+    return TruncToInt(x > 0 ? x + 0.5 : x - 0.5);
+}
+
+int TruncToInt(double x)
+{
     // A cast out of range is undefined; device coordinates far off the page
-    // saturate instead.
-    if (std::isnan(r))
+    // and typed numbers beyond the range saturate instead.
+    if (std::isnan(x))
         return 0;
-    if (r >= 2147483647.0)
+    if (x >= 2147483647.0)
         return INT_MAX;
-    if (r <= -2147483648.0)
+    if (x <= -2147483648.0)
         return INT_MIN;
-    return int(r);
+    return int(x);
 }
 
 double NormalizeAngle(double a)

@@ -22,6 +22,8 @@ double AtanDeg(double x);
 double SafeAcos(double x);                   // clamped to [-1, 1]
 // Half away from zero. Values beyond the 32-bit range saturate, NaN gives 0.
 int RoundToInt(double x);
+// Toward zero, saturating and NaN as RoundToInt.
+int TruncToInt(double x);
 // One correction each way: adds 2*pi below 0, then subtracts 2*pi above 2*pi.
 double NormalizeAngle(double a);
 

@@ -43,17 +43,7 @@ inline const QString& Text(CICInterpretator& in, int k) { return in.GetOperand(k
 inline double Num(CICInterpretator& in, int k) { return in.GetOperand(k).m_dNumber1; }
 // Operand k's number truncated to a whole number; beyond the int range it
 // stops at the range's ends, and no number at all gives 0.
-inline int NumInt(CICInterpretator& in, int k)
-{
-    const double v = Num(in, k);
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT_MAX;
-    if (v <= -2147483648.0)
-        return INT_MIN;
-    return int(v);
-}
+inline int NumInt(CICInterpretator& in, int k) { return TruncToInt(Num(in, k)); }
 inline BYTE* Rec(CICInterpretator& in, int k)
 {
     CICDraftObject* object = in.GetOperand(k).m_pObject;
