@@ -22,14 +22,6 @@ constexpr double kGuideNeedDistance = 2 * kSplainGuideDistance;
 // A guide node this near an ordinary neighbour belongs to it.
 constexpr double kGuideBelongDistance = 1.1 * kSplainGuideDistance;
 
-// The integer part, saturated to the int range; NaN gives 0.
-int TruncToInt(double x)
-{
-    if (!(x > INT_MIN))
-        return x < 0 ? INT_MIN : 0;
-    return x < INT_MAX ? int(x) : INT_MAX;
-}
-
 double DirectionAngle(double x1, double y1, double x2, double y2)
 {
     return CICGeomSegment(x1, y1, x2, y2).GetAngle();
