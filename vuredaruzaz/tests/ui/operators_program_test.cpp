@@ -2249,6 +2249,8 @@ TEST_F(OperatorRowsTest, ExpressionEdgesTemporarySegmentsAndNumericNames)
         {"a temporary segment to a line", with({{1167, "X |A;?|C;s||"}}), {"E 5015 4"}},
         {"a temporary segment without its start", with({{1167, "X |A;?|;A||"}}), {"E 5015 4"}},
         {"an integer macro left open", with({{1167, "X %VAR2+3"}}), {"E 5104 4"}},
+        {"a deletion of nothing", with({{1021, ""}}), {"E 5001 4"}},
+        {"a piece ending on a point", WithTriangle({{1026, "E A ab B bc C"}}, false), {"E 5001 12", "N E"}},
     });
     m_params->SetBlockInvalidObjectNames(1);
     RunExamples({
