@@ -361,6 +361,9 @@ TEST_F(OperatorListProgramTest, SecondParametersRowLeadsToTheFirst)
     Press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(shown, 1);
+    // Cancelled: neither row changed, no descriptor row added.
+    EXPECT_EQ(Alg().GetOperandAt(2), QStringLiteral("Длина"));
+    EXPECT_EQ(Alg().GetOperatorIdAt(3), 1111);
     EXPECT_EQ(Alg().GetOperandAt(4), QStringLiteral("Ширина"));
 }
 
