@@ -908,6 +908,24 @@ TEST_F(NewDocumentShellTest, IndividualModelOfADraftWithoutPiecesKeepsTheModel)
     }
 }
 
+// The drawing masters of the macro operations on a draft without sheets:
+// 5003 is shown and no master starts, each time.
+TEST_F(NewDocumentShellTest, DrawingMastersWithoutASheetSayThereIsNone)
+{
+    for (const int button : {9, 10, 9}) {
+        SCOPED_TRACE(button);
+        kv::CurrentRecordingService()->Clear();
+        QTimer::singleShot(0, [button] {
+            auto* macros = qobject_cast<CICDlgMacros*>(QApplication::activeModalWidget());
+            ASSERT_NE(macros, nullptr);
+            macros->Button(button)->click();
+        });
+        m_app->OnCommand(32945);
+        EXPECT_EQ(Shown(), QStringList{kv::LoadStr(5003)});
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    }
+}
+
 // A piece whose outline runs counter-clockwise: the individual model takes
 // it and says so, and the document is marked as holding an individual
 // model.
