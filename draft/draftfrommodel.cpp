@@ -52,13 +52,13 @@ void CICDraft::CreateDetalVariant(CICDetalModel& piece, QString pointPrefix, QSt
     int n = 0;
     int v = 0;
     int contourBase = 0;
-    // The piece keeps its place in the model: turned and mirrored as well
-    // as moved to its origin.
-    const CICTransformRotor placement = piece.GetPlacement();
+    // Only the placement's origin moves the objects: the piece keeps its own
+    // orientation, so its grain and notches read as the model drew them.
+    const CICGeomPoint origin = piece.GetPlacement().m_origin;
 
     auto add = [&](std::unique_ptr<CICGeomObject> geom, const QString& pattern, int& counter,
                    const CRuntimeClass* cls) {
-        geom->TransformByRotor(&placement);
+        geom->Move(origin.x, origin.y);
         QString objectName;
         MakeDerivedName(objectName, pattern, QString(), counter, cls);
         ++counter;

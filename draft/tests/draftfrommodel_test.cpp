@@ -142,7 +142,9 @@ TEST_F(DraftFromModelTest, ATakenPieceNameAddsNothing)
     EXPECT_EQ(points, 0);
 }
 
-TEST_F(DraftFromModelTest, ATurnedAndMirroredPieceKeepsItsPlacement)
+// The placement's angle and mirror leave no trace: the objects are the
+// piece's own geometry moved by the placement's origin.
+TEST_F(DraftFromModelTest, ATurnedAndMirroredPieceIsOnlyMovedToItsOrigin)
 {
     CICDetalModel piece;
     Fill(piece);
@@ -151,8 +153,8 @@ TEST_F(DraftFromModelTest, ATurnedAndMirroredPieceKeepsItsPlacement)
     draft.CreateDetalVariant(piece, QStringLiteral("A"), QStringLiteral("B"), points, lines, 0, 0);
     const CICGeomPoint* first = PointOf("тA1");
     ASSERT_NE(first, nullptr);
-    EXPECT_NEAR(first->x, 98, 1e-9);
-    EXPECT_NEAR(first->y, 1, 1e-9);
+    EXPECT_NEAR(first->x, 101, 1e-9);
+    EXPECT_NEAR(first->y, 2, 1e-9);
 
     CICDraft other;
     MakeDraft(other);
@@ -164,7 +166,7 @@ TEST_F(DraftFromModelTest, ATurnedAndMirroredPieceKeepsItsPlacement)
     const auto* p = dynamic_cast<const CICGeomPoint*>(other.FindObject(QStringLiteral("тA1"))->GetGeom());
     ASSERT_NE(p, nullptr);
     EXPECT_NEAR(p->x, 1, 1e-9);
-    EXPECT_NEAR(p->y, -2, 1e-9);
+    EXPECT_NEAR(p->y, 2, 1e-9);
 }
 
 } // namespace

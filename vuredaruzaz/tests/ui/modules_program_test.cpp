@@ -104,6 +104,28 @@ TEST_F(ModuleProgramTest, CreateModuleWrapsTheMarkedBlock)
     EXPECT_EQ(m_titles.size(), 1);
 }
 
+// A block whose second row is refused: "Создать модуль" reports the row
+// and writes the parameters read up to it.
+TEST_F(ModuleProgramTest, CreateModuleFromABlockWithARefusedRowKeepsWhatItFound)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+                                 {1111, QStringLiteral("B - 1000 0")}, {1002, QStringLiteral("ab A B")},
+                                 {1002, QStringLiteral("cd A Нет")}, {0, QString()}});
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    m_savePath = AlgPath(QStringLiteral("блок2.cnstr"));
+    QFile::remove(m_savePath);
+    ClickRow(3);
+    Key(Qt::Key_F6);
+    ClickRow(4);
+    Key(Qt::Key_F8);
+    kv::CurrentRecordingService()->Clear();
+    Menu(32981);
+    const QString said = Shown().join(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral("Нет"))) << said.toStdString();
+    const QStringList made = Rows();
+    EXPECT_TRUE(made.contains(QStringLiteral("1029: A B"))) << made.join(QLatin1Char('|')).toStdString();
+}
+
 // A module made by "Создать модуль" from a block that reads the formula
 // Ш, then called twice in a new document by the "Модуль" master from the
 // palette of the algorithm's structure: each time the module's formula

@@ -334,6 +334,39 @@ TEST_F(OperatorListProgramTest, ParametersRowOpensTheParameterTable)
     EXPECT_EQ(Alg().GetOperatorIdAt(4), 1104);
 }
 
+// Ctrl+Enter on a second "Параметры" row says there is more than one and
+// moves to the first, opening nothing; there the same keys open the table.
+TEST_F(OperatorListProgramTest, SecondParametersRowLeadsToTheFirst)
+{
+    SetRow(2, 1029, QStringLiteral("Длина"));
+    SetRow(4, 1029, QStringLiteral("Ширина"));
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    int shown = 0;
+    m_steps->Answer<CICDlgGridModuleParamTable>([&shown](CICDlgGridModuleParamTable* dialog) {
+        ++shown;
+        dialog->reject();
+    });
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        kv::CurrentRecordingService()->Clear();
+        ClickRow(4);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_EQ(Shown().front(), kv::LoadStr(16780));
+        EXPECT_EQ(Alg().GetCurRecord(), 2);
+        EXPECT_EQ(shown, 0);
+    }
+    kv::CurrentRecordingService()->Clear();
+    ClickRow(2);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(shown, 1);
+    // Cancelled: neither row changed, no descriptor row added.
+    EXPECT_EQ(Alg().GetOperandAt(2), QStringLiteral("Длина"));
+    EXPECT_EQ(Alg().GetOperatorIdAt(3), 1111);
+    EXPECT_EQ(Alg().GetOperandAt(4), QStringLiteral("Ширина"));
+}
+
 // F6 and F8 copy a block into the program's copy, F12 and the menu's
 // "Вставить блок" paste it; a cut block comes back by pasting.
 TEST_F(OperatorListProgramTest, BlockCopyCutAndPaste)

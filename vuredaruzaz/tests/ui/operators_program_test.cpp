@@ -1064,6 +1064,36 @@ TEST_F(ModuleRowsTest, DamagedModuleFileStopsTheCallEachTime)
     }
 }
 
+// A module file deleted after its first call: the call names the module
+// missing at every run, though the document still holds it; the file put
+// back, the next run calls it again.
+TEST_F(ModuleRowsTest, ModuleDeletedAfterItsFirstCallIsMissing)
+{
+    PrepareModule({{1000, kSheet}, {1028, "mod 10 20"}, {1111, "P - M 0"}});
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_EQ(Failures({"V M 200", "P P 200 0"}, 0), QStringList());
+    const QString path = m_tmp.filePath(QStringLiteral("mod.cnstr"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_TRUE(QFile::remove(path));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_EQ(Failures({"E 5010 1", "N M", "N P"}, 0), QStringList());
+        EXPECT_EQ(Depth(), 0);
+    }
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    kv::CurrentRecordingService()->Clear();
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(Failures({"V M 200", "P P 200 0"}, 0), QStringList());
+}
+
 // The same operators in centimetres, as a new algorithm has them: lengths
 // typed, and lengths in qualifiers and vectors, are scaled to the draft's
 // units; ratios, counts and angles are not.
@@ -2014,6 +2044,8 @@ TEST_F(OperatorRowsTest, SeamAllowance)
         {"a point off the outline", WithTriangle({{1063, "D ш 0 F 10 B 10 C 10 A"}}), {"E 5205 13"}},
         {"a covered point", WithTriangle({{1063, "D ш 0 A 10 C 10 B 10 A"}}), {"E 5024 13"}},
         {"a cut without its direction", WithTriangle({{1063, "D ш 0 A 10 B(c;23) 10 C 10 A"}}), {"E 5079 13"}},
+        {"a corner that cannot be formed", WithTriangle({{1063, "D ш 0 A 10 B 10 C 10 A(c;12)"}}),
+         {"E 5027 13", "N Aш", "D D ; ContourDraft/KindBorder[A ab B bc C ca |]"}},
     });
 }
 
@@ -2193,6 +2225,38 @@ TEST_F(OperatorsOnTheSampleTest, HeightNotchesFollowTheHeightRange)
         }
     }
     set.SetIndex(CICModelLadderon::minHeight, lowest);
+}
+
+// Values of expressions at their edges, temporary segments inside a
+// measurement and names the rules refuse under their option.
+TEST_F(OperatorRowsTest, ExpressionEdgesTemporarySegmentsAndNumericNames)
+{
+    const OptionsKept kept(*m_params);
+    const Rows base = {{1000, kSheet}, {1111, "A - 0 100"}, {1111, "C - 0 0"}, {1002, "s C A"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        // A sign after a sign belongs to the operand that follows, and a
+        // chosen term keeps its own precedence.
+        {"signs side by side", with({{1167, "X 2*-3"}, {1167, "Y 3--2"}, {1167, "Z 2*(-3)"}}),
+         {"V X -6", "V Y 5", "V Z -6"}},
+        {"conditionals as terms", with({{1167, "X 2*?(1;1+1;3)"}, {1167, "Y 2*?(1;-1;1)"}}),
+         {"V X 4", "V Y -2"}},
+        {"empty and signed", with({{1167, "X +5"}, {1167, "Y -5"}, {1167, "Z 2^3^2"}}), {"V X 5", "V Y -5", "V Z 64"}},
+        {"rounding and functions", with({{1167, "X int(2.5)"}, {1167, "Y sin(30)"}, {1167, "Z 0^0"}}),
+         {"V X 3", "V Y 0.5", "V Z 0"}},
+        {"a temporary segment measured", with({{1167, "X 2+|A;?|C;30||"}}), {"V X 88.6025"}},
+        {"only the first question mark", with({{1167, "X |A;?|C;30||+?(1;2;3)"}}), {"E 5104 4"}},
+        {"a temporary segment to a line", with({{1167, "X |A;?|C;s||"}}), {"E 5015 4"}},
+        {"a temporary segment without its start", with({{1167, "X |A;?|;A||"}}), {"E 5015 4"}},
+        {"an integer macro left open", with({{1167, "X %VAR2+3"}}), {"E 5104 4"}},
+        {"a deletion of nothing", with({{1021, ""}}), {"E 5001 4"}},
+        {"a piece ending on a point", WithTriangle({{1026, "E A ab B bc C"}}, false), {"E 5001 12", "N E"}},
+    });
+    m_params->SetBlockInvalidObjectNames(1);
+    RunExamples({
+        {"a digit, a comma and a digit", with({{1111, "1,5 - 0 0"}}), {"E 17009 4", "N 1,5"}},
+        {"a per cent name", with({{1111, "%3 - 0 0"}}), {"E 17009 4"}},
+    });
 }
 
 // Operand texts the calculator, the measurements and the vector forms

@@ -5,6 +5,7 @@
 
 #include "shelltestkit.h"
 
+#include "draft/sheet.h"
 #include "interpreter/algorithm.h"
 #include "interpreter/interpreter.h"
 #include "model/ui/dlgstandart.h"
@@ -61,6 +62,71 @@ TEST_F(RunKeysTest, KeptProblemsShowAfterAStepAndAtTheEndOfEachRun)
         Press(Qt::Key_F5, Qt::ControlModifier);
         EXPECT_EQ(Shown(), kept);
         EXPECT_EQ(Line(), 11);
+    }
+}
+
+// The run keys where they have nothing to do: a step back at the start, a
+// run or a step at the end and a return to the start there change nothing
+// and say nothing, each time. A refused row names its line (cursor row + 1).
+TEST_F(RunKeysTest, RunKeysAtTheirEndsChangeNothing)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 100")},
+                                 {1111, QStringLiteral("B - 200 100")}, {0, QString()}});
+    const auto has = [this](const char* name) { return m_doc->m_draft.FindObject(QString::fromUtf8(name)) != nullptr; };
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F4, Qt::ControlModifier);
+        EXPECT_EQ(Line(), 0);
+        Press(Qt::Key_F9);
+        EXPECT_EQ(Line(), 0);
+        EXPECT_FALSE(has("A"));
+        Press(Qt::Key_F5);
+        EXPECT_EQ(Line(), 3);
+        Press(Qt::Key_F5);
+        Press(Qt::Key_F10);
+        EXPECT_EQ(Line(), 3);
+        EXPECT_TRUE(has("A") && has("B"));
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+    }
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 100")},
+                                 {1111, QStringLiteral("A - 200 100")}, {0, QString()}});
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_EQ(Line(), 2);
+        const QString said = Shown().join(QLatin1Char('|'));
+        EXPECT_TRUE(said.contains(QStringLiteral("Строка 3"))) << said.toStdString();
+    }
+}
+
+// A point beyond a small sheet grows the sheet to whole units around it; a
+// step back gives the sheet its size again, a step forward grows it again.
+TEST_F(RunKeysTest, SheetGrownByAPointShrinksBackWithTheStepBack)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 1 1")}, {1111, QStringLiteral("P - -5.4 20.6")}, {0, QString()}});
+    m_doc->m_nUnitIndex = 0;
+    m_doc->ApplyUnits();
+    const auto rect = [this] {
+        const CICSheet* sheet = m_doc->m_draft.GetSheetAt(0);
+        return sheet != nullptr ? sheet->GetRect() : CICSheetRect {};
+    };
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+    const CICSheetRect grown = rect();
+    EXPECT_EQ(grown.left, -5);
+    EXPECT_EQ(grown.top, 0);
+    EXPECT_EQ(grown.right, 1);
+    EXPECT_EQ(grown.bottom, 21);
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        Press(Qt::Key_F9);
+        EXPECT_EQ(Line(), 1);
+        EXPECT_EQ(rect().left, 0);
+        EXPECT_EQ(rect().bottom, 1);
+        Press(Qt::Key_F10);
+        EXPECT_TRUE(rect() == grown);
     }
 }
 

@@ -876,6 +876,56 @@ TEST_F(NewDocumentShellTest, CalledModulesListExportsAndRemovesTheCalledAlgorith
     EXPECT_TRUE(m_doc->IsModified());
 }
 
+// A draft without pieces: "Индивидуальная модель" says there are none and
+// the model keeps what it held, each time the command is given.
+TEST_F(NewDocumentShellTest, IndividualModelOfADraftWithoutPiecesKeepsTheModel)
+{
+    const std::vector<std::pair<int, QString>> triangle = {
+            {1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 100")},
+            {1111, QStringLiteral("B - 100 500")}, {1111, QStringLiteral("C - 500 500")},
+            {1002, QStringLiteral("ab A B")},      {1002, QStringLiteral("bc B C")},
+            {1002, QStringLiteral("ca C A")}};
+    auto rows = triangle;
+    rows.push_back({1026, QStringLiteral("Клин A ab B bc C ca")});
+    rows.push_back({0, QString()});
+    SetRows(m_doc->m_algorithm, rows);
+    m_app->RunActive();
+    ASSERT_TRUE(m_app->ExecuteCommand(32865));
+    ASSERT_TRUE(m_doc->m_model.HasPieces());
+    rows = triangle;
+    rows.push_back({0, QString()});
+    SetRows(m_doc->m_algorithm, rows);
+    m_app->RunActive();
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        m_app->ExecuteCommand(32865);
+        const QString said = Shown().join(QLatin1Char('|'));
+        EXPECT_TRUE(said.contains(kv::LoadStr(5221))) << said.toStdString();
+        EXPECT_EQ(m_doc->m_model.GetTrioCount(), 1);
+        EXPECT_TRUE(m_doc->m_model.HasPieces());
+    }
+}
+
+// The drawing masters of the macro operations on a draft without sheets:
+// 5003 is shown and no master starts, each time.
+TEST_F(NewDocumentShellTest, DrawingMastersWithoutASheetSayThereIsNone)
+{
+    for (const int button : {9, 10, 9}) {
+        SCOPED_TRACE(button);
+        kv::CurrentRecordingService()->Clear();
+        QTimer::singleShot(0, [button] {
+            auto* macros = qobject_cast<CICDlgMacros*>(QApplication::activeModalWidget());
+            ASSERT_NE(macros, nullptr);
+            macros->Button(button)->click();
+        });
+        m_app->OnCommand(32945);
+        EXPECT_EQ(Shown(), QStringList{kv::LoadStr(5003)});
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    }
+}
+
 // A piece whose outline runs counter-clockwise: the individual model takes
 // it and says so, and the document is marked as holding an individual
 // model.
