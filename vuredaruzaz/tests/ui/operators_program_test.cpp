@@ -2101,6 +2101,47 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
     });
 }
 
+// The kernel's remaining worked edges as rows reach them: a segment
+// lengthened at its start, crossed on its first point, met by a segment
+// that stops short, a parallel one; a smooth line crossed at its node by a
+// segment and by a straight line; a smooth line of two nodes read before
+// its start and fitted to its own length; a polyline vertex whose bracket
+// is left open; points turned about a vertical axis through the origin and
+// beside it.
+TEST_F(OperatorRowsTest, KernelEdgesReachedByRows)
+{
+    const Rows base = {{1000, kSheet},       {1111, "A - 0 0"},    {1111, "B - 100 0"},  {1002, "s A B"},
+                       {1111, "V1 - 0 -5"},  {1111, "V2 - 0 5"},   {1002, "v V1 V2"},    {1111, "W1 - 50 10"},
+                       {1111, "W2 - 50 20"}, {1002, "w W1 W2"},    {1111, "H1 - 0 10"},  {1111, "H2 - 100 10"},
+                       {1002, "h H1 H2"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    const Rows space = {{1000, kSheet},      {1088, "С 1000"},     {1089, "o 0 0 0"},    {1089, "z 0 0 100"},
+                        {1090, "ax o z"},     {1089, "p 100 0 0"},  {1089, "a1 100 0 0"}, {1089, "a2 100 0 100"},
+                        {1090, "off a1 a2"},  {1089, "q 200 0 0"}};
+    RunExamples({
+        {"a segment lengthened at its start", with({{1012, "s -10 E"}}), {"L s -10 0 100 0", "P E -10 0"}},
+        {"a segment crossed on its first point", with({{1008, "X s v"}}), {"P X 0 0"}},
+        {"a segment that stops short of another", with({{1008, "X s w"}}), {"P X 50 0"}},
+        {"parallel segments", with({{1008, "X s h"}}), {"E 5200 13", "N X"}},
+        {"a smooth line of two nodes before its start", with({{1004, "sm A B"}, {1007, "T sm A -10"}}),
+         {"P T -10 0", "K sm 2"}},
+        {"a smooth line fitted to its own length", with({{1004, "sm(100) A B"}}), {"K sm 2", "L sm 0 0 100 0"}},
+        {"a polyline vertex with its bracket left open",
+         with({{1182, "A V(100;0) l1 P1(20 V(0;50) l2 P2"}}),
+         {"P P1 100 0", "P P2 100 50", "L l1 0 0 100 0", "L l2 100 0 100 50"}},
+        {"a segment through a smooth line's node",
+         with({{1111, "S1 - 0 300"}, {1111, "S2 - 50 350"}, {1111, "S3 - 100 300"}, {1004, "sp S1 S2 S3"},
+               {1111, "N1 - 50 0"}, {1111, "N2 - 50 500"}, {1002, "vv N1 N2"}, {1008, "X sp vv"}}),
+         {"P X 50 350"}},
+        {"a straight line through a smooth line's node",
+         with({{1111, "S1 - 0 300"}, {1111, "S2 - 50 350"}, {1111, "S3 - 100 300"}, {1004, "sp S1 S2 S3"},
+               {1111, "N1 - 50 0"}, {1018, "vv N1 90"}, {1008, "X sp vv"}}),
+         {"P X 50 350"}},
+        {"points turned about vertical axes", Joined(space, {{1095, "ax 90 p"}, {1095, "off 90 q"}}),
+         {"P3 p 0 100 0", "P3 q 100 100 0"}},
+    });
+}
+
 // Whole numbers typed beyond the integer range (a coupon's, a matching's
 // number) stop at the range's ends instead of wrapping.
 TEST_F(OperatorRowsTest, NumbersBeyondTheIntegerRangeStopAtItsEnds)
