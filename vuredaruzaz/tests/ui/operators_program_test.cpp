@@ -2103,11 +2103,11 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
 
 // The kernel's remaining worked edges as rows reach them: a segment
 // lengthened at its start, crossed on its first point, met by a segment
-// that stops short, a parallel one; a smooth line crossed at its node by a
-// segment and by a straight line; a smooth line of two nodes read before
-// its start and fitted to its own length; a polyline vertex whose bracket
+// that stops short, a parallel one, a parallel at 5 from it; a smooth line
+// crossed at its node by a segment and by a straight line; a smooth line of
+// two nodes read before its start and fitted to its own length; a polyline vertex whose bracket
 // is left open; points turned about a vertical axis through the origin and
-// beside it.
+// beside it; a plane that the sheet's turn refuses.
 TEST_F(OperatorRowsTest, KernelEdgesReachedByRows)
 {
     const Rows base = {{1000, kSheet},       {1111, "A - 0 0"},    {1111, "B - 100 0"},  {1002, "s A B"},
@@ -2137,6 +2137,11 @@ TEST_F(OperatorRowsTest, KernelEdgesReachedByRows)
          with({{1111, "S1 - 0 300"}, {1111, "S2 - 50 350"}, {1111, "S3 - 100 300"}, {1004, "sp S1 S2 S3"},
                {1111, "N1 - 50 0"}, {1018, "vv N1 90"}, {1008, "X sp vv"}}),
          {"P X 50 350"}},
+        {"a parallel of a segment", with({{1014, "ps s 5"}}), {"L ps 0 5 100 5"}},
+        // The turn in the sheet's plane takes no surface: the plane is left as it was.
+        {"a plane turned in the plane of the sheet",
+         Joined(space, {{1101, "pxy o 100"}, {1111, "A - 0 0"}, {1024, "A 60 pxy"}}),
+         {"E 5042 12", "PL pxy 0 0 0 1 0 0"}},
         {"points turned about vertical axes", Joined(space, {{1095, "ax 90 p"}, {1095, "off 90 q"}}),
          {"P3 p 0 100 0", "P3 q 100 100 0"}},
     });
