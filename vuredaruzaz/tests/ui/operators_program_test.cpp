@@ -2105,7 +2105,8 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
 // lengthened at its start, crossed on its first point, met by a segment
 // that stops short, a parallel one, a parallel at 5 from it; a smooth line
 // crossed at its node by a segment and by a straight line; a smooth line of
-// two nodes read before its start and fitted to its own length; a polyline vertex whose bracket
+// two nodes read before its start and fitted to its own length, one
+// through two points at one place; segments given nine inner nodes; a polyline vertex whose bracket
 // is left open; points turned about a vertical axis through the origin and
 // beside it; a plane that the sheet's turn refuses.
 TEST_F(OperatorRowsTest, KernelEdgesReachedByRows)
@@ -2142,6 +2143,12 @@ TEST_F(OperatorRowsTest, KernelEdgesReachedByRows)
         {"a plane turned in the plane of the sheet",
          Joined(space, {{1101, "pxy o 100"}, {1111, "A - 0 0"}, {1024, "A 60 pxy"}}),
          {"E 5042 12", "PL pxy 0 0 0 1 0 0"}},
+        {"a smooth line through two points at one place", with({{1111, "A2 - 0 0"}, {1004, "sm A A2 B"}}),
+         {"K sm 2", "L sm 0 0 100 0"}},
+        // Nodes 10 apart on a straight line are merged away; 100 apart they stay.
+        {"segments smoothed with nine inner nodes",
+         with({{1111, "L1 - 0 500"}, {1111, "L2 - 1000 500"}, {1002, "ll L1 L2"}, {1067, "s 9 ll 9"}}),
+         {"K s 2", "L s 0 0 100 0", "K ll 11", "L ll 0 500 1000 500"}},
         {"points turned about vertical axes", Joined(space, {{1095, "ax 90 p"}, {1095, "off 90 q"}}),
          {"P3 p 0 100 0", "P3 q 100 100 0"}},
     });
