@@ -2106,9 +2106,10 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
 // that stops short, a parallel one, a parallel at 5 from it; a smooth line
 // crossed at its node by a segment and by a straight line; a smooth line of
 // two nodes read before its start and fitted to its own length, one
-// through two points at one place; segments given nine inner nodes; a polyline vertex whose bracket
-// is left open; points turned about a vertical axis through the origin and
-// beside it; a plane that the sheet's turn refuses.
+// through two points at one place; segments given nine inner nodes; a
+// polyline vertex whose bracket is left open; points turned about a
+// vertical axis through the origin and beside it; a plane that the sheet's
+// turn refuses.
 TEST_F(OperatorRowsTest, KernelEdgesReachedByRows)
 {
     const Rows base = {{1000, kSheet},       {1111, "A - 0 0"},    {1111, "B - 100 0"},  {1002, "s A B"},
