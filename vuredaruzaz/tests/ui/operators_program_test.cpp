@@ -1078,30 +1078,37 @@ protected:
     }
 };
 
-// A unit code no list offers, set by a row and kept in the saved
-// algorithm, reads as the kernel's own unit: after reopening, lengths are
-// taken unscaled and the list names the unit "дмм", at every run.
+// A unit code no list offers (8), or the kernel's own unit by its second
+// code (7), set by a row and kept in the saved algorithm, reads as the
+// kernel's own unit: after reopening, lengths are taken unscaled and the
+// list names the unit "дмм", at every run.
 TEST_F(OperatorRowsInCentimetresTest, AnUnknownUnitCodeReadsAsTheKernelUnit)
 {
-    SetRows(m_doc->m_algorithm, {{1000, "Л 20 20"}, {1139, "$Denomination 8"}, {1111, "A - 3 2"}, {0, QString()}});
-    Press(Qt::Key_F5);
-    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
-    const QString path = m_tmp.filePath(QStringLiteral("units.cnstr"));
-    ASSERT_TRUE(m_doc->SaveAs(path));
-    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
-    m_doc = m_app->OpenDocument(path);
-    ASSERT_NE(m_doc, nullptr);
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
-        Press(Qt::Key_F5, run == 0 ? Qt::NoModifier : Qt::ControlModifier);
+    for (const char* code : {"8", "7"}) {
+        SCOPED_TRACE(code);
+        m_doc->m_nUnitIndex = 2;
+        m_doc->ApplyUnits();
+        SetRows(m_doc->m_algorithm, {{1000, "Л 20 20"}, {1139, QStringLiteral("$Denomination ") + QLatin1String(code)},
+                                     {1111, "A - 3 2"}, {0, QString()}});
+        Press(Qt::Key_F5);
         ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
-        const auto* a = Geom<CICGeomPoint>(QStringLiteral("A"));
-        ASSERT_NE(a, nullptr);
-        EXPECT_NEAR(a->x, 3, 1e-9);
-        EXPECT_NEAR(a->y, 2, 1e-9);
-        CChildFrame* list = m_app->FindFrame(m_doc, CChildFrame::OperatorList);
-        ASSERT_NE(list, nullptr);
-        EXPECT_TRUE(list->windowTitle().contains(QStringLiteral("(дмм)"))) << list->windowTitle().toStdString();
+        const QString path = m_tmp.filePath(QStringLiteral("units%1.cnstr").arg(QLatin1String(code)));
+        ASSERT_TRUE(m_doc->SaveAs(path));
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        m_doc = m_app->OpenDocument(path);
+        ASSERT_NE(m_doc, nullptr);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            Press(Qt::Key_F5, run == 0 ? Qt::NoModifier : Qt::ControlModifier);
+            ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+            const auto* a = Geom<CICGeomPoint>(QStringLiteral("A"));
+            ASSERT_NE(a, nullptr);
+            EXPECT_NEAR(a->x, 3, 1e-9);
+            EXPECT_NEAR(a->y, 2, 1e-9);
+            CChildFrame* list = m_app->FindFrame(m_doc, CChildFrame::OperatorList);
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(list->windowTitle().contains(QStringLiteral("(дмм)"))) << list->windowTitle().toStdString();
+        }
     }
 }
 
