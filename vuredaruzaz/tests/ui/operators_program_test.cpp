@@ -2115,8 +2115,8 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
 // two nodes read before its start and fitted to its own length, one
 // through two points at one place; segments given nine inner nodes; a
 // polyline vertex whose bracket is left open; points turned about a
-// vertical axis through the origin and beside it; a plane that the sheet's
-// turn refuses.
+// vertical axis through the origin and beside it; a point 7 above a plane
+// projected onto it; a plane that the sheet's turn refuses.
 TEST_F(OperatorRowsTest, KernelEdgesReachedByRows)
 {
     const Rows base = {{1000, kSheet},       {1111, "A - 0 0"},    {1111, "B - 100 0"},  {1002, "s A B"},
@@ -2157,6 +2157,8 @@ TEST_F(OperatorRowsTest, KernelEdgesReachedByRows)
         {"segments smoothed with nine inner nodes",
          with({{1111, "L1 - 0 500"}, {1111, "L2 - 1000 500"}, {1002, "ll L1 L2"}, {1067, "s 9 ll 9"}}),
          {"K s 2", "L s 0 0 100 0", "K ll 11", "L ll 0 500 1000 500"}},
+        {"a point above a plane projected onto it",
+         Joined(space, {{1101, "pxy o 100"}, {1089, "h7 30 20 7"}, {1133, "uv h7 pxy"}}), {"P uv 30 20"}},
         {"points turned about vertical axes", Joined(space, {{1095, "ax 90 p"}, {1095, "off 90 q"}}),
          {"P3 p 0 100 0", "P3 q 100 100 0"}},
     });
