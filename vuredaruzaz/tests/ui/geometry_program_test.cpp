@@ -461,7 +461,8 @@ TEST_F(DraftGeometryTest, KernelConstructionsHoldThroughRunsStepsAndReopening)
 // The 3D worked examples as rows: a point along a 3D segment and its
 // crossing with a plane, a point projected onto a swept surface giving its
 // (u, v), two planes through the origin meeting along the x axis, and the
-// lists of 3D points, 3D lines and surfaces. The same scene comes out of a
+// lists of 3D points, 3D lines and surfaces, which leave out the plane's
+// points and segments. The same scene comes out of a
 // second run, of steps back and forward and of the reopened algorithm.
 TEST_F(DraftGeometryTest, SceneConstructionsHoldThroughRunsStepsAndReopening)
 {
@@ -486,6 +487,8 @@ TEST_F(DraftGeometryTest, SceneConstructionsHoldThroughRunsStepsAndReopening)
              {1090, QStringLiteral("g1 o a")},           {1090, QStringLiteral("g2 x m")},
              {1090, QStringLiteral("r1 o x")},           {1090, QStringLiteral("r2 a m")},
              {1129, QStringLiteral("many g1 g2 3 r1 2 r2 0")},
+             {1111, QStringLiteral("Q1 - 0 0")},         {1111, QStringLiteral("Q2 - 100 0")},
+             {1002, QStringLiteral("d2 Q1 Q2")},
              {1099, QStringLiteral("pxy")},              {1111, QStringLiteral("P - 200 100")},
              {0, QString()}});
     Press(Qt::Key_F5);

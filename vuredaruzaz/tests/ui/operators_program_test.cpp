@@ -1108,30 +1108,37 @@ protected:
     }
 };
 
-// A unit code no list offers, set by a row and kept in the saved
-// algorithm, reads as the kernel's own unit: after reopening, lengths are
-// taken unscaled and the list names the unit "дмм", at every run.
+// A unit code no list offers (8), or the kernel's own unit by its second
+// code (7), set by a row and kept in the saved algorithm, reads as the
+// kernel's own unit: after reopening, lengths are taken unscaled and the
+// list names the unit "дмм", at every run.
 TEST_F(OperatorRowsInCentimetresTest, AnUnknownUnitCodeReadsAsTheKernelUnit)
 {
-    SetRows(m_doc->m_algorithm, {{1000, "Л 20 20"}, {1139, "$Denomination 8"}, {1111, "A - 3 2"}, {0, QString()}});
-    Press(Qt::Key_F5);
-    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
-    const QString path = m_tmp.filePath(QStringLiteral("units.cnstr"));
-    ASSERT_TRUE(m_doc->SaveAs(path));
-    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
-    m_doc = m_app->OpenDocument(path);
-    ASSERT_NE(m_doc, nullptr);
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
-        Press(Qt::Key_F5, run == 0 ? Qt::NoModifier : Qt::ControlModifier);
+    for (const char* code : {"8", "7"}) {
+        SCOPED_TRACE(code);
+        m_doc->m_nUnitIndex = 2;
+        m_doc->ApplyUnits();
+        SetRows(m_doc->m_algorithm, {{1000, "Л 20 20"}, {1139, QStringLiteral("$Denomination ") + QLatin1String(code)},
+                                     {1111, "A - 3 2"}, {0, QString()}});
+        Press(Qt::Key_F5);
         ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
-        const auto* a = Geom<CICGeomPoint>(QStringLiteral("A"));
-        ASSERT_NE(a, nullptr);
-        EXPECT_NEAR(a->x, 3, 1e-9);
-        EXPECT_NEAR(a->y, 2, 1e-9);
-        CChildFrame* list = m_app->FindFrame(m_doc, CChildFrame::OperatorList);
-        ASSERT_NE(list, nullptr);
-        EXPECT_TRUE(list->windowTitle().contains(QStringLiteral("(дмм)"))) << list->windowTitle().toStdString();
+        const QString path = m_tmp.filePath(QStringLiteral("units%1.cnstr").arg(QLatin1String(code)));
+        ASSERT_TRUE(m_doc->SaveAs(path));
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        m_doc = m_app->OpenDocument(path);
+        ASSERT_NE(m_doc, nullptr);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            Press(Qt::Key_F5, run == 0 ? Qt::NoModifier : Qt::ControlModifier);
+            ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+            const auto* a = Geom<CICGeomPoint>(QStringLiteral("A"));
+            ASSERT_NE(a, nullptr);
+            EXPECT_NEAR(a->x, 3, 1e-9);
+            EXPECT_NEAR(a->y, 2, 1e-9);
+            CChildFrame* list = m_app->FindFrame(m_doc, CChildFrame::OperatorList);
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(list->windowTitle().contains(QStringLiteral("(дмм)"))) << list->windowTitle().toStdString();
+        }
     }
 }
 
@@ -2130,6 +2137,62 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
          with({{1139, "$NearDistance 20"}, {1111, "N1 - 0 100"}, {1111, "N2 - 15 100"}, {1004, "sm N1 N2"},
                {1012, "sm 20 E"}, {1111, "N3 - 30 100"}, {1061, "d N1 N2 N3"}}),
          {"K sm 3", "L sm 0 100 35 100", "E 5202 14", "N d"}},
+    });
+}
+
+// The kernel's remaining worked edges as rows reach them: a segment
+// lengthened at its start, crossed on its first point, met by a segment
+// that stops short, a parallel one, a parallel at 5 from it; a smooth line
+// crossed at its node by a segment and by a straight line; a smooth line of
+// two nodes read before its start and fitted to its own length, one
+// through two points at one place; segments given nine inner nodes; a
+// polyline vertex whose bracket is left open; points turned about a
+// vertical axis through the origin and beside it; a point 7 above a plane
+// projected onto it; a plane that the sheet's turn refuses.
+TEST_F(OperatorRowsTest, KernelEdgesReachedByRows)
+{
+    const Rows base = {{1000, kSheet},       {1111, "A - 0 0"},    {1111, "B - 100 0"},  {1002, "s A B"},
+                       {1111, "V1 - 0 -5"},  {1111, "V2 - 0 5"},   {1002, "v V1 V2"},    {1111, "W1 - 50 10"},
+                       {1111, "W2 - 50 20"}, {1002, "w W1 W2"},    {1111, "H1 - 0 10"},  {1111, "H2 - 100 10"},
+                       {1002, "h H1 H2"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    const Rows space = {{1000, kSheet},      {1088, "С 1000"},     {1089, "o 0 0 0"},    {1089, "z 0 0 100"},
+                        {1090, "ax o z"},     {1089, "p 100 0 0"},  {1089, "a1 100 0 0"}, {1089, "a2 100 0 100"},
+                        {1090, "off a1 a2"},  {1089, "q 200 0 0"}};
+    RunExamples({
+        {"a segment lengthened at its start", with({{1012, "s -10 E"}}), {"L s -10 0 100 0", "P E -10 0"}},
+        {"a segment crossed on its first point", with({{1008, "X s v"}}), {"P X 0 0"}},
+        {"a segment that stops short of another", with({{1008, "X s w"}}), {"P X 50 0"}},
+        {"parallel segments", with({{1008, "X s h"}}), {"E 5200 13", "N X"}},
+        {"a smooth line of two nodes before its start", with({{1004, "sm A B"}, {1007, "T sm A -10"}}),
+         {"P T -10 0", "K sm 2"}},
+        {"a smooth line fitted to its own length", with({{1004, "sm(100) A B"}}), {"K sm 2", "L sm 0 0 100 0"}},
+        {"a polyline vertex with its bracket left open",
+         with({{1182, "A V(100;0) l1 P1(20 V(0;50) l2 P2"}}),
+         {"P P1 100 0", "P P2 100 50", "L l1 0 0 100 0", "L l2 100 0 100 50"}},
+        {"a segment through a smooth line's node",
+         with({{1111, "S1 - 0 300"}, {1111, "S2 - 50 350"}, {1111, "S3 - 100 300"}, {1004, "sp S1 S2 S3"},
+               {1111, "N1 - 50 0"}, {1111, "N2 - 50 500"}, {1002, "vv N1 N2"}, {1008, "X sp vv"}}),
+         {"P X 50 350"}},
+        {"a straight line through a smooth line's node",
+         with({{1111, "S1 - 0 300"}, {1111, "S2 - 50 350"}, {1111, "S3 - 100 300"}, {1004, "sp S1 S2 S3"},
+               {1111, "N1 - 50 0"}, {1018, "vv N1 90"}, {1008, "X sp vv"}}),
+         {"P X 50 350"}},
+        {"a parallel of a segment", with({{1014, "ps s 5"}}), {"L ps 0 5 100 5"}},
+        // The turn in the sheet's plane takes no surface: the plane is left as it was.
+        {"a plane turned in the plane of the sheet",
+         Joined(space, {{1101, "pxy o 100"}, {1111, "A - 0 0"}, {1024, "A 60 pxy"}}),
+         {"E 5042 12", "PL pxy 0 0 0 1 0 0"}},
+        {"a smooth line through two points at one place", with({{1111, "A2 - 0 0"}, {1004, "sm A A2 B"}}),
+         {"K sm 2", "L sm 0 0 100 0"}},
+        // Nodes 10 apart on a straight line are merged away; 100 apart they stay.
+        {"segments smoothed with nine inner nodes",
+         with({{1111, "L1 - 0 500"}, {1111, "L2 - 1000 500"}, {1002, "ll L1 L2"}, {1067, "s 9 ll 9"}}),
+         {"K s 2", "L s 0 0 100 0", "K ll 11", "L ll 0 500 1000 500"}},
+        {"a point above a plane projected onto it",
+         Joined(space, {{1101, "pxy o 100"}, {1089, "h7 30 20 7"}, {1133, "uv h7 pxy"}}), {"P uv 30 20"}},
+        {"points turned about vertical axes", Joined(space, {{1095, "ax 90 p"}, {1095, "off 90 q"}}),
+         {"P3 p 0 100 0", "P3 q 100 100 0"}},
     });
 }
 
