@@ -120,6 +120,34 @@ TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
     EXPECT_TRUE(Shown().back().text.contains(QStringLiteral("Не удалось загрузить набор")));
 }
 
+// A set file that breaks off in its size-sign reference opens with the
+// rows read before the break, also the second time.
+TEST_F(StdFormulasDialogTest, SetCutShortOpensWithTheRowsRead)
+{
+    CICFormulas formulas;
+    formulas.RecreateData(0);
+    formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Ш"), QStringLiteral("10"));
+    formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Д"), QStringLiteral("Ш*2"));
+    CICModelLadderon set;
+    set.m_strName = QStringLiteral("Женский");
+    const QString path = StandardFormulasPath(m_dir.Path(), QStringLiteral("Обрыв"));
+    SaveStandardFormulas(formulas, set, path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() - 3));
+    file.close();
+
+    for (int pass = 0; pass < 2; ++pass) {
+        ChooseFile(QStringLiteral("Обрыв"));
+        CICDlgStandartFormulas dialog(m_blockCopy);
+        ASSERT_TRUE(dialog.OnInitDialog()) << pass;
+        EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Обрыв")) << pass;
+        ASSERT_EQ(dialog.Formulas().GetNumRecords(), 2) << pass;
+        EXPECT_EQ(dialog.Formulas().GetText(1, CICFormulas::fldFormula), QStringLiteral("Ш*2")) << pass;
+        EXPECT_EQ(dialog.Grid()->GetRowCount() - dialog.Grid()->GetFixedRowCount(), 2) << pass;
+    }
+}
+
 TEST_F(StdFormulasDialogTest, NewSetStartsEmptyAndCancelledOpenCloses)
 {
     AnswerName(QStringLiteral("Юбки"));
