@@ -248,6 +248,46 @@ TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
     EXPECT_TRUE(again.NameEdit()->text().isEmpty());
 }
 
+// "Переименовать" then "Сохранить" writes a second file beside the first;
+// "Удалить" on a table never saved says so and keeps the tables, twice.
+TEST_F(StdFormulasDialogTest, RenamedTableSavesASecondFileAndAMissingOneIsNotDeleted)
+{
+    AnswerName(QStringLiteral("Т1"));
+    CICDlgAccordance dialog;
+    ChooseFile(kv::LoadStr(3178));
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.OnLoadFromSet(QStringLiteral("Женский"), false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ClickDialogButton(dialog, QStringLiteral("Сохранить"));
+    AnswerName(QStringLiteral("Т2"));
+    ClickDialogButton(dialog, QStringLiteral("Переименовать"));
+    ClickDialogButton(dialog, QStringLiteral("Сохранить"));
+    EXPECT_TRUE(QFile::exists(m_dir.FilePath(QStringLiteral("Т1.accord"))));
+    EXPECT_TRUE(QFile::exists(m_dir.FilePath(QStringLiteral("Т2.accord"))));
+
+    AnswerName(QStringLiteral("Т3"));
+    ClickDialogButton(dialog, QStringLiteral("Переименовать"));
+    for (int pass = 0; pass < 2; ++pass) {
+        kv::CurrentRecordingService()->Clear();
+        // No file choice may follow; one that did is closed, not waited on.
+        bool chose = false;
+        QTimer::singleShot(500, [&chose] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                chose = true;
+                modal->close();
+            }
+        });
+        ClickDialogButton(dialog, QStringLiteral("Удалить"));
+        QTest::qWait(600);
+        EXPECT_FALSE(chose) << pass;
+        EXPECT_EQ(Shown().size(), 1) << pass;
+        EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("Т3")) << pass;
+        EXPECT_EQ(Column(*dialog.Accordance().GetSizes(), 1), (QStringList {"88", "92", "96"})) << pass;
+    }
+    EXPECT_TRUE(QFile::exists(m_dir.FilePath(QStringLiteral("Т2.accord"))));
+}
+
 // Opening the set or table dialog first asks which file: that choice stands
 // over the program's window, not in the screen's corner where the dialog
 // that asks has not yet been placed.
