@@ -63,30 +63,6 @@ void SaveStandardFormulas(CICFormulas& formulas, CICModelLadderon& set, const QS
     }
 }
 
-namespace {
-
-// Reads the archive after the signature into the table and the reference;
-// false when the bytes run out or do not fit.
-bool ReadBody(const QByteArray& bytes, const QString& path, int version, CICFormulas& table,
-              CICModelLadderon& reference)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    try {
-        CArchive ar(&buffer, CArchive::load, path);
-        table.m_bAllFields = 1;
-        table.m_bLoadUnicode = version == 2 ? 1 : 0;
-        table.Serialize(ar);
-        reference.Serialize(ar);
-    } catch (const CException&) {
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 int LoadStandardFormulas(CICFormulas& formulas, CICModelLadderon& set, const QString& path)
 {
     QFile file(path);
@@ -103,29 +79,34 @@ int LoadStandardFormulas(CICFormulas& formulas, CICModelLadderon& set, const QSt
         kv::MessageBox(QStringLiteral("Invalid stdformul file version!"));
         return 0;
     }
+    // A file that breaks off ends the reading quietly; the rows read before
+    // the break stay in the table.
     if (bytes.size() < head)
-        return 0;
+        return 1;
     const int32_t units = int32_t(uint32_t(uchar(bytes[13])) | (uint32_t(uchar(bytes[14])) << 8)
                                   | (uint32_t(uchar(bytes[15])) << 16) | (uint32_t(uchar(bytes[16])) << 24));
-    const QByteArray body = bytes.mid(head);
-    // A trial read first, so that a file that breaks off changes nothing.
-    {
-        CICFormulas trial;
-        CICModelLadderon reference;
-        if (!ReadBody(body, path, version, trial, reference))
-            return 0;
-    }
+    formulas.SetUnitsIndex(units);
+    QBuffer buffer;
+    buffer.setData(bytes.mid(head));
+    buffer.open(QIODevice::ReadOnly);
     const int allFields = formulas.m_bAllFields;
     const int loadUnicode = formulas.m_bLoadUnicode;
-    CICModelLadderon reference;
-    const bool read = ReadBody(body, path, version, formulas, reference);
+    try {
+        CArchive ar(&buffer, CArchive::load, path);
+        formulas.m_bAllFields = 1;
+        formulas.m_bLoadUnicode = version == 2 ? 1 : 0;
+        formulas.Serialize(ar);
+        formulas.m_bAllFields = allFields;
+        formulas.m_bLoadUnicode = loadUnicode;
+        // A reference cut short names no set: the set stays as it was.
+        CICModelLadderon reference;
+        reference.Serialize(ar);
+        set.Assign(reference);
+    } catch (const CException&) {
+    }
     formulas.m_bAllFields = allFields;
     formulas.m_bLoadUnicode = loadUnicode;
-    if (!read)
-        return 0;
     if (version == 1)
         formulas.ReplaceCommasBySemicolons();
-    formulas.SetUnitsIndex(units);
-    set.Assign(reference);
     return 1;
 }

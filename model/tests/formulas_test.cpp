@@ -417,3 +417,50 @@ TEST_F(FormulasTest, SizeSignsOfATrioAndTableFormulas)
 }
 
 } // namespace
+
+namespace {
+
+// An unknown parameter name: the first parameter's error names the table
+// formula, the second's is the message alone; the table stays on the row
+// where the search stopped.
+TEST_F(FormulasTest, UnknownTableParametersAndTheirMessages)
+{
+    CICModel model;
+    UseSampleSet(model);
+    m_formulas.SetModel(&model);
+    m_formulas.SetOwnLadderon(&model.GetMainLadderon());
+    m_formulas.SetUnitsIndex(2);
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        QString message;
+    };
+    const Case cases[] = {
+        {"zz", "", kv::FormatStr(16989, QStringLiteral("T")) + kv::FormatStr(5104, QStringLiteral("zz"))},
+        {"Размер", "yy", kv::FormatStr(5104, QStringLiteral("yy"))},
+    };
+    for (const Case& c : cases) {
+        m_formulas.RecreateData(0);
+        m_formulas.AppendFormula(QString(), QStringLiteral("A"), QStringLiteral("1"));
+        m_formulas.AppendFormula(QString(), QStringLiteral("T"), QStringLiteral("x Table*2"));
+        auto table = std::make_unique<CICTableVar>();
+        table->SetParam1Name(QString::fromUtf8(c.first));
+        table->SetParam2Name(QString::fromUtf8(c.second));
+        table->SetDimensions(1, 1);
+        table->SetRowHeader(0, QStringLiteral("88-96"));
+        table->SetColumnHeader(0, QStringLiteral("150-180"));
+        table->SetCell(0, 0, QStringLiteral("5"));
+        SetFormulaTable(m_formulas, 1, std::move(table));
+        for (int pass = 0; pass < 2; ++pass) {
+            try {
+                m_formulas.InsertSizeSignsForTrio(2, 0, 0);
+                ADD_FAILURE() << "no error " << c.first;
+            } catch (const CICCalcException& e) {
+                EXPECT_EQ(e.GetErrorMessage(), c.message) << c.first << " " << pass;
+            }
+        }
+    }
+}
+
+} // namespace

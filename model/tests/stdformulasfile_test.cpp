@@ -1,6 +1,7 @@
 // Standard formula sets: a saved set reopens with its rows, table, units
 // and size-sign reference; the stored bytes follow the documented layout;
-// version 1 gets ";" for ","; bad files change nothing.
+// version 1 gets ";" for ","; a bad file changes nothing, one that breaks
+// off keeps what was read before the break.
 
 #include "model/stdformulasfile.h"
 
@@ -106,7 +107,7 @@ TEST_F(StdFormulasFileTest, VersionOneGetsSemicolons)
     EXPECT_EQ(read.GetUnitsIndex(), 2);
 }
 
-TEST_F(StdFormulasFileTest, BadFilesLeaveTheTableAsItWas)
+TEST_F(StdFormulasFileTest, BadFilesLeaveTheTableAsItWasOrKeepWhatWasRead)
 {
     const QString good = Path("good");
     SaveStandardFormulas(m_formulas, m_set, good);
@@ -114,14 +115,18 @@ TEST_F(StdFormulasFileTest, BadFilesLeaveTheTableAsItWas)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
 
-    struct Case { const char* name; QByteArray bytes; int shown; };
+    // rows: what the table holds after the read (1 = as it was); units the
+    // same; the set keeps its name unless its reference was read whole.
+    struct Case { const char* name; QByteArray bytes; int shown; int result; int rows; int units; };
     QByteArray badVersion = bytes;
     badVersion[11] = 3;
     const Case cases[] = {
-        {"signature", QByteArray("kvstdformuX") + bytes.mid(11), 1},
-        {"version", badVersion, 1},
-        {"cut", bytes.left(bytes.size() - 5), 0},
-        {"head", bytes.left(14), 0},
+        {"signature", QByteArray("kvstdformuX") + bytes.mid(11), 1, 0, 1, 3},
+        {"version", badVersion, 1, 0, 1, 3},
+        // Broken off inside the set reference: the rows and units were read.
+        {"cut", bytes.left(bytes.size() - 5), 0, 1, 2, 1},
+        // Broken off inside the units: nothing was read.
+        {"head", bytes.left(14), 0, 1, 1, 3},
     };
     for (const Case& c : cases) {
         const QString path = Path(c.name);
@@ -136,13 +141,15 @@ TEST_F(StdFormulasFileTest, BadFilesLeaveTheTableAsItWas)
         CICModelLadderon set;
         set.m_strName = QStringLiteral("Старый");
         kv::CurrentRecordingService()->Clear();
-        EXPECT_EQ(LoadStandardFormulas(kept, set, path), 0) << c.name;
+        EXPECT_EQ(LoadStandardFormulas(kept, set, path), c.result) << c.name;
         EXPECT_EQ(Shown().size(), c.shown) << c.name;
         if (c.shown) {
             EXPECT_EQ(Shown().front().text, QStringLiteral("Invalid stdformul file version!"));
         }
-        EXPECT_EQ(kept.GetNumRecords(), 1) << c.name;
-        EXPECT_EQ(kept.GetUnitsIndex(), 3) << c.name;
+        EXPECT_EQ(kept.GetNumRecords(), c.rows) << c.name;
+        EXPECT_EQ(kept.GetUnitsIndex(), c.units) << c.name;
+        if (c.rows == 2)
+            EXPECT_EQ(kept.GetText(0, CICFormulas::fldDef), QStringLiteral("Шс")) << c.name;
         EXPECT_EQ(set.m_strName, QStringLiteral("Старый")) << c.name;
     }
     // A missing file: its message, then the silent abort.

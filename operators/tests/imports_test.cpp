@@ -273,3 +273,16 @@ TEST_F(PictureImportTest, DamagedPictureIsRefusedAndAddsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PictureImportTest, MillimetreUnitsGiveTheScaleOfAThreeSeventyNinthPixel)
+{
+    m_interp.Calculator().SetUnitFactor(10.0);
+    ASSERT_EQ(Import(QStringLiteral("p.png рис 1 0 0")), QString());
+    ASSERT_NE(Picture(), nullptr);
+    EXPECT_NEAR(Picture()->GetScale(), 1.0 / 3.79, 1e-9);
+    m_interp.Calculator().SetUnitFactor(1.0);
+}
+
+} // namespace

@@ -15,6 +15,8 @@
 #include "draft/draftobject.h"
 #include "geometry/geomarch.h"
 #include "geometry/geompoint.h"
+#include "geometry/geomsegment.h"
+#include "geometry/geomsplain.h"
 #include "interpreter/algorithm.h"
 #include "interpreter/calculator.h"
 #include "interpreter/operatorregistry.h"
@@ -1308,6 +1310,145 @@ TEST_F(PieceOpsTest, PreviewsLeaveTheDraftAlone)
     };
     for (const auto& [id, text] : rows)
         ExpectPreviewsStoreNothing(id, QString::fromUtf8(text), before);
+}
+
+} // namespace
+
+namespace {
+
+// Rows that a user types wrong or short, and the same rows a second time.
+TEST_F(PieceOpsTest, OpeningShortAndUnusualRows)
+{
+    // A negative opening against 0 is allowed.
+    ASSERT_EQ(RunSquare({{OPENING, "S M 0 0 N -5 0 р"}}), QString());
+    // A failed row leaves the piece as it was; the same row again fails the
+    // same way.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_TRUE(Starts(RunSquare({{OPENING, "S M 5 0 N -5 0 р"}}), kv::ops::IDS_OPENINGS_OF_BOTH_SIGNS)) << pass;
+        EXPECT_NEAR(Width(QStringLiteral("S")), 100.0, 1e-6) << pass;
+    }
+    // The same fold opened by two rows: the second widens it again.
+    ASSERT_EQ(RunSquare({{OPENING, "S M 10 0 N 10 0 р"}, {OPENING, "S M 10 0 N 10 0 т"}}), QString());
+    EXPECT_NEAR(Width(QStringLiteral("S")), 120.0, 1e-6);
+}
+
+TEST_F(PieceOpsTest, OpeningTemplatesDifferingByPlusPassTheRepeatCheck)
+{
+    // A 300 by 100 piece with two folds at x = 100 and x = 200.
+    Rows rows = {{SHEET, "Л 2000 2000"}};
+    const double xy[8][2] = {{0, 0}, {0, 100}, {100, 100}, {200, 100}, {300, 100}, {300, 0}, {200, 0}, {100, 0}};
+    QString chain = QStringLiteral("W");
+    for (int i = 0; i < 8; ++i)
+        rows.push_back({POINT, QStringLiteral("V%1 - %2 %3").arg(i).arg(xy[i][0]).arg(xy[i][1])});
+    for (int i = 0; i < 8; ++i) {
+        rows.push_back({SEGMENT, QStringLiteral("w%1 V%1 V%2").arg(i).arg((i + 1) % 8)});
+        chain += QStringLiteral(" V%1 w%1").arg(i);
+    }
+    rows.push_back({PIECE, chain});
+    rows.push_back({OPENING, "W V7 10 0 V2 10 0 a V6 10 0 V3 10 0 +a"});
+    const QString error = Run(rows);
+    EXPECT_FALSE(Starts(error, kv::ops::IDS_REPEATED_OBJECT)) << error.toStdString();
+    EXPECT_EQ(error, QString());
+    EXPECT_NEAR(Width(QStringLiteral("W")), 320.0, 1e-6);
+}
+
+TEST_F(PieceOpsTest, OpeningEndShapes)
+{
+    const auto border = [this] { return Piece(QStringLiteral("S"))->GetDetal().GetBorder(); };
+    // 0 at M with type 1: M stays one point; 20 at N is below 75, so a
+    // straight segment joins N's two copies.
+    ASSERT_EQ(RunSquare({{OPENING, "S M 0 1 N 20 1 р"}}), QString());
+    EXPECT_EQ(border()->GetPointCount(), 7);
+    for (int i = 0; i < border()->GetLineCount(); ++i)
+        EXPECT_NE(dynamic_cast<const CICGeomSegment*>(border()->GetLine(i)), nullptr) << i;
+    // 100 at both ends with type 1: a four-node spline at each end.
+    ASSERT_EQ(RunSquare({{OPENING, "S M 100 1 N 100 1 р"}}), QString());
+    EXPECT_EQ(border()->GetPointCount(), 8);
+    int splines = 0;
+    for (int i = 0; i < border()->GetLineCount(); ++i) {
+        if (const auto* s = dynamic_cast<const CICGeomSplain*>(border()->GetLine(i))) {
+            ++splines;
+            EXPECT_EQ(s->GetNodeCount(), 4) << i;
+        }
+    }
+    EXPECT_EQ(splines, 2);
+    // Type 3: one point at each end.
+    ASSERT_EQ(RunSquare({{OPENING, "S M 20 3 N 20 3 р"}}), QString());
+    EXPECT_EQ(border()->GetPointCount(), 6);
+}
+
+TEST_F(MarkingTest, RefusedPuncturesLeaveThePieceWithout)
+{
+    // A repeated puncture point leaves the piece without any of the row's
+    // punctures.
+    EXPECT_TRUE(Starts(RunOnPiece({{CROSSES, "Т M K M"}}), kv::ops::IDS_REPEATED_OBJECT));
+    EXPECT_EQ(Detal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindCross)), 0);
+}
+
+TEST_F(PiecePointsTest, StretchingByMinusHundredCollapsesOntoTheYAxis)
+{
+    ASSERT_EQ(RunOnPiece({{STRETCH, "-100 0 Т"}}), QString());
+    for (const char* name : {"A", "B", "C"})
+        EXPECT_NEAR(At(name).x, 0.0, 1e-9) << name;
+    EXPECT_NEAR(At("C").y, 400.0, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContourTest, PointsOnAnotherContourOrOnNone)
+{
+    // A marking line M K inside the triangle beside its outline.
+    const Rows marking = {{SEGMENT, "mk M K"}, {MARK_LINE, "Т 0 M mk K"}, {SEGMENT, "ak A K"}};
+    const std::pair<Rows, unsigned> cases[] = {
+        {{{PIECE_PARALLEL, "Т п 10 A K"}}, 5222},
+        {{{POINT, "X - 900 900"}, {PIECE_PARALLEL, "Т п 10 A X"}}, 5205},
+        {{{CHANGE_CONTOUR, "Т A ak K"}}, 5213},
+    };
+    for (const auto& [extra, id] : cases) {
+        Rows rows = marking;
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        for (int pass = 0; pass < 2; ++pass) {
+            const QString error = RunOnPiece(rows);
+            EXPECT_TRUE(Starts(error, id)) << id << ": " << error.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+enum : int { REMOVE_CROSSES = 1086, REMOVE_MARKS = 1106, REMOVE_SERVICE = 1135 };
+
+TEST_F(MarkingTest, RemovalOfPuncturesMarkingAndServiceElements)
+{
+    const auto count = [this](const CRuntimeClass* kind) { return Detal().CountObjectsOfKind(kind); };
+    // Only the piece: crosses and marking crosses alike.
+    ASSERT_EQ(RunOnPiece({{CROSSES, "Т M K"}, {MARK_CROSSES, "Т M"}, {REMOVE_CROSSES, "Т"}}), QString());
+    EXPECT_EQ(count(KV_RUNTIME_CLASS(CICDetalKindCross)), 0);
+    EXPECT_EQ(count(KV_RUNTIME_CLASS(CICDetalKindMarkCross)), 0);
+    // Two crosses at one point both go.
+    ASSERT_EQ(RunOnPiece({{CROSSES, "Т M"}, {CROSSES, "Т M K"}, {REMOVE_CROSSES, "Т M"}}), QString());
+    EXPECT_EQ(count(KV_RUNTIME_CLASS(CICDetalKindCross)), 1);
+    // Two marking lines through M both go.
+    ASSERT_EQ(RunOnPiece({{SEGMENT, "mk M K"}, {SEGMENT, "am A M"}, {MARK_LINE, "Т 0 M mk K"},
+                          {MARK_LINE, "Т 0 A am M"}, {REMOVE_MARKS, "Т M"}}),
+              QString());
+    EXPECT_EQ(count(KV_RUNTIME_CLASS(CICDetalKindMark)), 0);
+    // The inscription, annotation and matching starting or ending at M go.
+    ASSERT_EQ(RunOnPiece({{INSCRIPTIONS, "Т 0 M K т"}, {ANNOTATION, "Т K M"}, {MATCHINGS, "Т 1 A M"},
+                          {REMOVE_SERVICE, "Т M"}}),
+              QString());
+    EXPECT_EQ(Detal().GetObjectCount(), 1);
+    // "НАКОЛЫ" without a point: every cross, nothing else.
+    ASSERT_EQ(RunOnPiece({{CROSSES, "Т M K"}, {INSCRIPTIONS, "Т 0 M K т"}, {EXCLUDE, "Т НАКОЛЫ"}}), QString());
+    EXPECT_EQ(count(KV_RUNTIME_CLASS(CICDetalKindCross)), 0);
+    EXPECT_EQ(count(KV_RUNTIME_CLASS(CICDetalKindInscription)), 1);
+    // A point named twice: refused, and the crosses the row removed come back.
+    EXPECT_TRUE(Starts(RunOnPiece({{CROSSES, "Т M K"}, {REMOVE_CROSSES, "Т M M"}}), kv::ops::IDS_REPEATED_OBJECT));
+    EXPECT_EQ(count(KV_RUNTIME_CLASS(CICDetalKindCross)), 2);
 }
 
 } // namespace

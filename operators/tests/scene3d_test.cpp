@@ -469,3 +469,31 @@ TEST_F(SceneTest, ASurfaceWithoutCellsIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// Stepping back over a plane's row gives back the surface that was active
+// before it, once and twice; stepping forward again makes it active again.
+TEST_F(SceneTest, SteppingBackOverAPlaneRestoresTheSurfaceBefore)
+{
+    ASSERT_EQ(RunRows({{SCENE, "С 1000"}, {POINT3D, "o 10 20 30"}, {POINT3D, "x 20 20 30"}, {POINT3D, "y 10 30 30"},
+                       {PLANE_XY, "п o 100"}, {PLANE3, "в o x y 100"}}),
+              QString());
+    ASSERT_EQ(m_draft.GetSurfaceRecord(), Find("в")->GetRecord());
+    BYTE* const none = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        m_run.StepBackOver();
+        ASSERT_NE(Find("п"), nullptr) << round;
+        EXPECT_EQ(Find("в"), nullptr) << round;
+        EXPECT_EQ(m_draft.GetSurfaceRecord(), Find("п")->GetRecord()) << round;
+        m_run.StepBackOver();
+        EXPECT_EQ(Find("п"), nullptr) << round;
+        EXPECT_EQ(m_draft.GetSurfaceRecord(), none) << round;
+        m_run.StepOver();
+        m_run.StepOver();
+        ASSERT_NE(Find("в"), nullptr) << round;
+        EXPECT_EQ(m_draft.GetSurfaceRecord(), Find("в")->GetRecord()) << round;
+    }
+}
+
+} // namespace

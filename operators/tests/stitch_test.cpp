@@ -519,3 +519,29 @@ TEST_F(StitchTest, PreviewAddsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StitchTest, OneCountZeroCountAndSmallOffsets)
+{
+    // Clipped to the piece so the first line is made, not reused: −1 lays
+    // one line at A, 0 none.
+    ASSERT_EQ(Run("т s A - F -1 C - 100 0 Р 0 2"), QString());
+    EXPECT_EQ(Xs(), (std::vector<double>{0}));
+    ASSERT_EQ(Run("т s A - F 0 C - 100 0 Р 0 2"), QString());
+    EXPECT_TRUE(Verticals().empty());
+    // Offsets below the near distance are not applied: the ends keep the
+    // numbers 1 and 2.
+    ASSERT_EQ(Run("т s A - F 300 C - 100 0 Р 0 2 0 5 5"), QString());
+    ExpectPoint("Aт11", 0, 50);
+    ExpectPoint("Aт12", 0, 250);
+    EXPECT_EQ(Find("Aт15"), nullptr);
+    // A failed row adds nothing, the second time too.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_TRUE(Starts(Run("т s A - F 300 C - 100 0 Р 0 2 0 0 0 1 5"), 17067)) << pass;
+        EXPECT_EQ(Find("sт10"), nullptr) << pass;
+        EXPECT_EQ(Marks(), 0) << pass;
+    }
+}
+
+} // namespace

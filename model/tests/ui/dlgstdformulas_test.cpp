@@ -120,6 +120,34 @@ TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
     EXPECT_TRUE(Shown().back().text.contains(QStringLiteral("Не удалось загрузить набор")));
 }
 
+// A set file that breaks off in its size-sign reference opens with the
+// rows read before the break, also the second time.
+TEST_F(StdFormulasDialogTest, SetCutShortOpensWithTheRowsRead)
+{
+    CICFormulas formulas;
+    formulas.RecreateData(0);
+    formulas.AppendFormula(QStringLiteral("Ширина"), QStringLiteral("Ш"), QStringLiteral("10"));
+    formulas.AppendFormula(QStringLiteral("Длина"), QStringLiteral("Д"), QStringLiteral("Ш*2"));
+    CICModelLadderon set;
+    set.m_strName = QStringLiteral("Женский");
+    const QString path = StandardFormulasPath(m_dir.Path(), QStringLiteral("Обрыв"));
+    SaveStandardFormulas(formulas, set, path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() - 3));
+    file.close();
+
+    for (int pass = 0; pass < 2; ++pass) {
+        ChooseFile(QStringLiteral("Обрыв"));
+        CICDlgStandartFormulas dialog(m_blockCopy);
+        ASSERT_TRUE(dialog.OnInitDialog()) << pass;
+        EXPECT_EQ(dialog.GetSetName(), QStringLiteral("Обрыв")) << pass;
+        ASSERT_EQ(dialog.Formulas().GetNumRecords(), 2) << pass;
+        EXPECT_EQ(dialog.Formulas().GetText(1, CICFormulas::fldFormula), QStringLiteral("Ш*2")) << pass;
+        EXPECT_EQ(dialog.Grid()->GetRowCount() - dialog.Grid()->GetFixedRowCount(), 2) << pass;
+    }
+}
+
 TEST_F(StdFormulasDialogTest, NewSetStartsEmptyAndCancelledOpenCloses)
 {
     AnswerName(QStringLiteral("Юбки"));
@@ -218,6 +246,46 @@ TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
     EXPECT_EQ(lines, (QStringList {kv::LoadStr(3178)}));
     EXPECT_FALSE(QFile::exists(m_dir.FilePath(QStringLiteral("Т1.accord"))));
     EXPECT_TRUE(again.NameEdit()->text().isEmpty());
+}
+
+// "Переименовать" then "Сохранить" writes a second file beside the first;
+// "Удалить" on a table never saved says so and keeps the tables, twice.
+TEST_F(StdFormulasDialogTest, RenamedTableSavesASecondFileAndAMissingOneIsNotDeleted)
+{
+    AnswerName(QStringLiteral("Т1"));
+    CICDlgAccordance dialog;
+    ChooseFile(kv::LoadStr(3178));
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.OnLoadFromSet(QStringLiteral("Женский"), false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ClickDialogButton(dialog, QStringLiteral("Сохранить"));
+    AnswerName(QStringLiteral("Т2"));
+    ClickDialogButton(dialog, QStringLiteral("Переименовать"));
+    ClickDialogButton(dialog, QStringLiteral("Сохранить"));
+    EXPECT_TRUE(QFile::exists(m_dir.FilePath(QStringLiteral("Т1.accord"))));
+    EXPECT_TRUE(QFile::exists(m_dir.FilePath(QStringLiteral("Т2.accord"))));
+
+    AnswerName(QStringLiteral("Т3"));
+    ClickDialogButton(dialog, QStringLiteral("Переименовать"));
+    for (int pass = 0; pass < 2; ++pass) {
+        kv::CurrentRecordingService()->Clear();
+        // No file choice may follow; one that did is closed, not waited on.
+        bool chose = false;
+        QTimer::singleShot(500, [&chose] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                chose = true;
+                modal->close();
+            }
+        });
+        ClickDialogButton(dialog, QStringLiteral("Удалить"));
+        QTest::qWait(600);
+        EXPECT_FALSE(chose) << pass;
+        EXPECT_EQ(Shown().size(), 1) << pass;
+        EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("Т3")) << pass;
+        EXPECT_EQ(Column(*dialog.Accordance().GetSizes(), 1), (QStringList {"88", "92", "96"})) << pass;
+    }
+    EXPECT_TRUE(QFile::exists(m_dir.FilePath(QStringLiteral("Т2.accord"))));
 }
 
 // Opening the set or table dialog first asks which file: that choice stands
