@@ -23,10 +23,12 @@
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/settingsdlgs.h"
 
 #include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 
@@ -1062,6 +1064,246 @@ TEST_F(MastersAgainTest, PieceOperatorsWaitForAPiece)
     ModalSteps steps;
     StartOperator(steps, "Деталь", 1026);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+using namespace kvtest;
+
+// An operator master refuses a name of digits, makes "_" of a blank, keeps
+// its step at an early F10 and a step back with nothing to take back, and
+// Esc leaves "Отмена", a read-only input line and no indicator; twice.
+TEST_F(MastersAgainTest, OperatorMasterRefusesAndCancelsAlikeEachTime)
+{
+    DrawTriangle();
+    m_params->m_bSkipNameInMaster = 0;
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->StartOperatorMaster(1002);
+        ASSERT_NE(Master(), nullptr);
+        const auto* master = dynamic_cast<const CICMasterBase*>(Master());
+        ASSERT_NE(master, nullptr);
+        EXPECT_FALSE(Input()->isReadOnly());
+        const QString first = m_app->GetInputPrompt();
+        StepBack();
+        EXPECT_EQ(Master(), master);
+        EXPECT_EQ(m_app->GetInputPrompt(), first);
+        EXPECT_EQ(master->GetInputCount(), 0);
+        Answer(QStringLiteral("123"));
+        EXPECT_EQ(Messages(), kv::FormatStr(16988, QStringLiteral("123")));
+        EXPECT_EQ(master->GetInputCount(), 0);
+        EXPECT_EQ(m_app->GetInputPrompt(), first);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("a b"));
+        ASSERT_EQ(master->GetInputs(), QStringList{QStringLiteral("a_b")});
+        const QString second = m_app->GetInputPrompt();
+        const int mode = master->GetPickMode();
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_EQ(Messages(), kv::LoadStr(5216));
+        ASSERT_EQ(Master(), master);
+        EXPECT_EQ(master->GetInputs(), QStringList{QStringLiteral("a_b")});
+        EXPECT_EQ(m_app->GetInputPrompt(), second);
+        EXPECT_EQ(master->GetPickMode(), mode);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("A"));
+        StepBack();
+        EXPECT_EQ(m_app->GetInputPrompt(), second);
+        EXPECT_EQ(m_app->GetInputText(), QStringLiteral("A"));
+        EXPECT_EQ(master->GetPickMode(), mode);
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+        const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+        EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("Отмена"));
+        EXPECT_TRUE(Input()->isReadOnly());
+        EXPECT_FALSE(m_app->MainFrame()->IsPaneEnabled(1));
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+}
+
+// "Расстояние по прямой": a name of nothing is refused and asked again; two
+// points give the measurement and then the same line with dx and dy; with
+// insert mode on the measurement lands in the current row's operand.
+TEST_F(MastersAgainTest, DistanceRefusesNothingAndReportsTwoLines)
+{
+    DrawTriangle();
+    const int line = m_doc->m_algorithm.GetCurrentLine() - 1;
+    for (int insert = 0; insert < 2; ++insert) {
+        SCOPED_TRACE(insert);
+        kv::CurrentRecordingService()->Clear();
+        m_doc->m_algorithm.SetCurrentLine(line);
+        m_app->OnCommand(32821);
+        ASSERT_NE(Master(), nullptr);
+        const QString first = m_app->GetInputPrompt();
+        Answer(QStringLiteral("нет"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5015, QStringLiteral("нет")));
+        EXPECT_EQ(m_app->GetInputPrompt(), first);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("A"));
+        EXPECT_NE(m_app->GetInputPrompt(), first);
+        Answer(QStringLiteral("B"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+        const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+        ASSERT_GE(lines.size(), 2);
+        const QString measured = lines.value(lines.size() - 2);
+        EXPECT_TRUE(measured.contains(QRegularExpression(QStringLiteral(" = \\d+\\.\\d{6} \\S+$")))) << measured.toStdString();
+        EXPECT_TRUE(lines.back().startsWith(measured + QStringLiteral(" dx = "))) << lines.back().toStdString();
+        EXPECT_TRUE(lines.back().contains(QStringLiteral(" dy = "))) << lines.back().toStdString();
+        if (insert == 1)
+            EXPECT_NE(m_doc->m_algorithm.GetOperandAt(line), QStringLiteral("Т A л1 B лбс C ca"));
+        else
+            EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QStringLiteral("Т A л1 B лбс C ca"));
+        if (insert == 0)
+            QTest::keyClick(Input(), Qt::Key_D, Qt::AltModifier);
+    }
+    QTest::keyClick(Input(), Qt::Key_D, Qt::AltModifier);
+}
+
+// "Вернуть построение": a name of nothing gives 5004 and the master waits;
+// a point puts the cursor on the row that made it; a formula of the same
+// name as a point wins.
+TEST_F(MastersAgainTest, ReturnToObjectRefusesNothingAndPrefersAFormula)
+{
+    DrawTriangle();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->OnCommand(33053);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("нет"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5004, QStringLiteral("нет")));
+        ASSERT_NE(Master(), nullptr);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("B"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 2);
+        m_app->RunActive();
+    }
+}
+
+// The calculator: an expression it cannot work out is told and the
+// calculator stays at its prompt; started with Shift held it stays open
+// after each answer until Esc. Ctrl+W with no master does nothing.
+TEST_F(MastersAgainTest, CalculatorStaysAfterAnErrorAndWithShift)
+{
+    DrawTriangle();
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+
+        m_app->OnCommand(32792);
+        ASSERT_NE(Master(), nullptr);
+        const QString prompt = m_app->GetInputPrompt();
+        Answer(QStringLiteral("2+нет"));
+        EXPECT_FALSE(Messages().isEmpty());
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(m_app->GetInputPrompt(), prompt);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("2+3"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+        const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+        EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QLatin1Char('5')));
+
+        QTest::keyPress(Input(), Qt::Key_Shift, Qt::ShiftModifier);
+        m_app->OnCommand(32792);
+        QTest::keyRelease(Input(), Qt::Key_Shift);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("1+1"));
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(m_app->GetInputPrompt(), prompt);
+        Answer(QStringLiteral("2*3"));
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+    }
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+}
+
+// "Показать типы срезов" with no master running: only the dialog and the
+// chosen qualifier on the output window; button 21 is "(п;0)", the last
+// two and Cancel give no qualifier; each twice.
+TEST_F(MastersAgainTest, SeamCornerTypesWithoutAMasterOnlyShowTheChoice)
+{
+    DrawTriangle();
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    const struct
+    {
+        int button;   // 0: Cancel
+        const char* shown;
+    } cases[] = {{1168, "(п;0)"}, {1148, "(c;0)"}, {1173, ""}, {1174, ""}, {0, ""}};
+    for (int use = 0; use < 2; ++use)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << use << " " << c.button);
+            kv::CurrentRecordingService()->Clear();
+            const QStringList before = m_app->MainFrame()->OutputBar()->GetLines();
+            ModalSteps steps;
+            steps.Answer<CDlgSeamAngles>([c](CDlgSeamAngles* d) {
+                if (c.button == 0)
+                    d->reject();
+                else
+                    QTest::mouseClick(d->Button(c.button), Qt::LeftButton);
+            });
+            m_app->OnCommand(33051);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_EQ(Master(), nullptr);
+            const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines().mid(before.size());
+            const QString shown = lines.join(QLatin1Char('|'));
+            if (*c.shown != 0) {
+                EXPECT_TRUE(shown.contains(QString::fromUtf8(c.shown))) << shown.toStdString();
+            } else {
+                EXPECT_FALSE(shown.contains(QStringLiteral("(c;"))) << shown.toStdString();
+            }
+            EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+            EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+        }
+}
+
+// "Угол между двумя линиями": a name of nothing and a point where a line
+// is asked, a line where the point is asked, are refused at their step;
+// Enter on an empty line at the sense measures without it; twice.
+TEST_F(MastersAgainTest, AngleBetweenLinesRefusesAndMeasuresWithoutASense)
+{
+    DrawTriangle();
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->OnCommand(32840);
+        ASSERT_NE(Master(), nullptr);
+        const auto* master = dynamic_cast<const CICMasterBase*>(Master());
+        for (const char* bad : {"нет", "A"}) {
+            Answer(QString::fromUtf8(bad));
+            EXPECT_EQ(Messages(), kv::FormatStr(5007, QString::fromUtf8(bad)));
+            EXPECT_EQ(master->GetInputCount(), 0);
+            kv::CurrentRecordingService()->Clear();
+        }
+        Answer(QStringLiteral("л1"));
+        Answer(QStringLiteral("лбс"));
+        Answer(QStringLiteral("ca"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5005, QStringLiteral("ca")));
+        EXPECT_EQ(master->GetInputCount(), 2);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("B"));
+        ASSERT_EQ(Master(), master);
+        QTest::keyClick(Input(), Qt::Key_Return);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+        const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+        EXPECT_TRUE(lines.back().contains(QStringLiteral("90"))) << lines.back().toStdString();
+    }
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
 }
 
 } // namespace
