@@ -710,4 +710,82 @@ TEST_F(PieceMastersTest, FacingRefusesAndWritesItsWidths)
     }
 }
 
+// While the piece drawing master runs, Alt+1 opens no operator palette: it
+// moves from a border being drawn to the grain line, then to a basting
+// line, to pins and back to the border; before the border's first point
+// it changes nothing; twice.
+TEST_F(PieceMastersTest, AltOneStepsThePieceDrawingKinds)
+{
+    Draw({{1000, QStringLiteral("Л 4000 2000")}, {0, QString()}});
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        StartMacro(10);
+        ASSERT_NE(Master(), nullptr);
+        int palettes = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&palettes] {
+            if (QWidget* open = QApplication::activeModalWidget()) {
+                ++palettes;
+                open->close();
+            }
+        });
+        closer.start(50);
+        const QString start = m_app->GetInputPrompt();
+        QTest::keyClick(Input(), Qt::Key_1, Qt::AltModifier);
+        EXPECT_EQ(m_app->GetInputPrompt(), start);
+        ClickAt(100, 100, Qt::LeftButton);
+        ClickAt(100, 600, Qt::LeftButton);
+        const QString border = m_app->GetInputPrompt();
+        QStringList prompts;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(Input(), Qt::Key_1, Qt::AltModifier);
+            QTest::qWait(120);
+            prompts << m_app->GetInputPrompt();
+        }
+        closer.stop();
+        EXPECT_EQ(palettes, 0);
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_NE(prompts[0], border);
+        EXPECT_NE(prompts[1], prompts[0]);
+        EXPECT_NE(prompts[2], prompts[1]);
+        EXPECT_EQ(prompts[3], border) << prompts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+    }
+}
+
+// "Перенос деталей": moving the mouse over the draft after a piece adds no
+// input, so one step back takes the piece back; the typed position 100
+// moves by 100 across and 0 down, as typed; twice.
+TEST_F(PieceMastersTest, TransferTakesNoMouseMoveAndATypedShiftAsTyped)
+{
+    DrawSquares();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        StartMacro(4);
+        ASSERT_NE(Master(), nullptr);
+        const QString first = m_app->GetInputPrompt();
+        Answer(QStringLiteral("П"));
+        ASSERT_EQ(Base()->GetInputCount(), 1);
+        for (const QPoint at : {QPoint(100, 100), QPoint(150, 120), QPoint(200, 160)})
+            QTest::mouseMove(m_view, at);
+        QTest::qWait(50);
+        EXPECT_EQ(Base()->GetInputCount(), 1);
+        StepBack();
+        EXPECT_EQ(Base()->GetInputCount(), 0);
+        EXPECT_EQ(m_app->GetInputPrompt(), first);
+        Answer(QStringLiteral("П"));
+        Answer(QStringLiteral("100"));
+        Answer(QString());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+        const QString rows = RowsFrom(line).join(QLatin1Char('\n'));
+        EXPECT_TRUE(rows.contains(QStringLiteral(" 100 0")) || rows.contains(QStringLiteral(" 100:0")))
+            << rows.toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+    }
+}
+
 } // namespace
