@@ -1165,9 +1165,8 @@ TEST_F(MastersAgainTest, DistanceRefusesNothingAndReportsTwoLines)
 }
 
 // "Вернуть построение": a name of nothing gives 5004 and the master waits;
-// a point puts the cursor on the row that made it; a formula of the same
-// name as a point wins.
-TEST_F(MastersAgainTest, ReturnToObjectRefusesNothingAndPrefersAFormula)
+// a point puts the cursor on the row that made it and runs up to it.
+TEST_F(MastersAgainTest, ReturnToObjectRefusesNothingAndGoesToTheRow)
 {
     DrawTriangle();
     for (int use = 0; use < 2; ++use) {

@@ -788,4 +788,45 @@ TEST_F(PieceMastersTest, TransferTakesNoMouseMoveAndATypedShiftAsTyped)
     }
 }
 
+// "Приложить назад" over a real "Приложить" row: an object of the row
+// itself is refused with 19008, one made before it with 19010, each time;
+// Esc writes nothing; Enter after only the first object deletes what the
+// row made.
+TEST_F(PieceMastersTest, ReverseAttachRefusesObjectsOfTheRowAndBefore)
+{
+    Draw({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+          {1111, QStringLiteral("B - 100 0")},   {1111, QStringLiteral("C - 10 10")},
+          {1002, QStringLiteral("s A C")},       {1162, QStringLiteral("A(-;10) B(-;10) С_КОПИЕЙ(к) ПРЯМО C s")},
+          {1111, QStringLiteral("D - 300 300")}, {0, QString()}});
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        StartMacro(1);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("Cк"));
+        ASSERT_EQ(Base()->GetInputCount(), 1) << Messages().toStdString();
+        Answer(QStringLiteral("sк"));
+        EXPECT_TRUE(Messages().startsWith(kv::FormatStr(19008, QStringLiteral("sк"), 6, 6))) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("C"));
+        EXPECT_EQ(Messages(), kv::FormatStr(19010, QStringLiteral("C"), 4, 6, 6));
+        EXPECT_EQ(Base()->GetInputCount(), 1);
+        kv::CurrentRecordingService()->Clear();
+        if (use == 0) {
+            QTest::keyClick(Input(), Qt::Key_Escape);
+            EXPECT_EQ(Master(), nullptr);
+            EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+            continue;
+        }
+        Answer(QString());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+        ASSERT_TRUE(RanTo(line + 1)) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        const QStringList rows = RowsFrom(line);
+        ASSERT_GE(rows.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(rows[1].startsWith(QStringLiteral("1021 Cк sк"))) << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("Cк")), nullptr);
+    }
+}
+
 } // namespace
