@@ -1305,4 +1305,36 @@ TEST_F(MastersAgainTest, AngleBetweenLinesRefusesAndMeasuresWithoutASense)
     EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
 }
 
+// "Прогнуть линию" asks the direction through a child master: stepping
+// back in the child before any input gives the operator master back with
+// its prompt and typed text; once more takes the line back; twice.
+TEST_F(MastersAgainTest, DirectionChildSteppedBackGivesTheOperatorItsStepBack)
+{
+    DrawTriangle();
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->StartOperatorMaster(1161);
+        const CICMaster* op = Master();
+        ASSERT_NE(op, nullptr);
+        const QString linePrompt = m_app->GetInputPrompt();
+        Answer(QStringLiteral("л1"));
+        ASSERT_NE(Master(), nullptr);
+        ASSERT_NE(Master(), op) << "no direction child";
+        ASSERT_EQ(Master()->GetParent(), op);
+        StepBack();
+        ASSERT_EQ(Master(), op);
+        EXPECT_NE(m_app->GetInputPrompt(), linePrompt);
+        EXPECT_FALSE(m_app->GetInputPrompt().isEmpty());
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        StepBack();
+        EXPECT_EQ(m_app->GetInputPrompt(), linePrompt);
+        EXPECT_EQ(m_app->GetInputText(), QStringLiteral("л1"));
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+    }
+}
+
 } // namespace
