@@ -1337,4 +1337,58 @@ TEST_F(MastersAgainTest, DirectionChildSteppedBackGivesTheOperatorItsStepBack)
     }
 }
 
+// A line of a smooth line with its part asked: the two-points master
+// refuses a name of nothing (5215) and a point off the line (5031) at its
+// step; Enter on its empty line answers the whole line; stepped back
+// before any input it gives the operator master back, which takes the
+// line again; twice.
+TEST_F(MastersAgainTest, LineSectionChildRefusesAndAnswersTheWholeLine)
+{
+    DrawTriangle();
+    m_params->m_dwOptions1 |= kv::opt::ADD_SMOOTH_PART_WITHOUT_CTRL;
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->StartOperatorMaster(1004);
+        const CICMaster* op = Master();
+        ASSERT_NE(op, nullptr);
+        const auto* base = dynamic_cast<const CICMasterBase*>(op);
+        const int before = base->GetInputCount();
+        Answer(QStringLiteral("л1"));
+        ASSERT_NE(Master(), op) << Messages().toStdString();
+        ASSERT_EQ(Master()->GetParent(), op);
+        Answer(QStringLiteral("нет"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5215, QStringLiteral("нет")));
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("C"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5031, QStringLiteral("C"), QStringLiteral("л1")));
+        kv::CurrentRecordingService()->Clear();
+        ASSERT_NE(Master(), op);
+        if (use == 0) {
+            Answer(QString());
+            ASSERT_EQ(Master(), op);
+            EXPECT_EQ(base->GetInputs().value(before), QStringLiteral("л1")) << base->GetInputs().join(QLatin1Char('|')).toStdString();
+        } else {
+            Answer(QString());
+            ASSERT_EQ(Master(), op);
+            StepBack();
+            Answer(QStringLiteral("л1"));
+            ASSERT_NE(Master(), op);
+            StepBack();
+            ASSERT_EQ(Master(), op);
+            EXPECT_EQ(base->GetInputCount(), before);
+            Answer(QStringLiteral("лбс"));
+            ASSERT_NE(Master(), op);
+            Answer(QString());
+            ASSERT_EQ(Master(), op);
+            EXPECT_EQ(base->GetInputs().value(before), QStringLiteral("лбс")) << base->GetInputs().join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+    }
+}
+
 } // namespace
