@@ -1391,4 +1391,34 @@ TEST_F(MastersAgainTest, LineSectionChildRefusesAndAnswersTheWholeLine)
     }
 }
 
+// The sense of "Прогнуть линию" is one of two: a compass word is refused
+// with 5229 and the chooser stays; "[-]" is taken and handed to the
+// operator master; twice.
+TEST_F(MastersAgainTest, TwoDirectionChooserRefusesACompassWord)
+{
+    DrawTriangle();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->StartOperatorMaster(1161);
+        const CICMaster* op = Master();
+        ASSERT_NE(op, nullptr);
+        Answer(QStringLiteral("л1"));
+        const CICMaster* chooser = Master();
+        ASSERT_NE(chooser, op);
+        Answer(QStringLiteral("ВВЕРХ"));
+        EXPECT_EQ(Messages(), kv::LoadStr(5229));
+        EXPECT_EQ(Master(), chooser);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("[-]"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        ASSERT_EQ(Master(), op);
+        const auto* base = dynamic_cast<const CICMasterBase*>(op);
+        EXPECT_TRUE(base->GetInputs().contains(QStringLiteral("[-]")) || m_app->GetInputText().contains(QStringLiteral("[-]")))
+            << base->GetInputs().join(QLatin1Char('|')).toStdString() << " / " << m_app->GetInputText().toStdString();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+    }
+}
+
 } // namespace
