@@ -1074,7 +1074,8 @@ using namespace kvtest;
 
 // An operator master refuses a name of digits, makes "_" of a blank, keeps
 // its step at an early F10 and a step back with nothing to take back, and
-// Esc leaves "Отмена", a read-only input line and no indicator; twice.
+// Esc leaves "Отмена", a read-only input line and no indicator; F10 before
+// any input ends it without a row; twice.
 TEST_F(MastersAgainTest, OperatorMasterRefusesAndCancelsAlikeEachTime)
 {
     DrawTriangle();
@@ -1120,6 +1121,13 @@ TEST_F(MastersAgainTest, OperatorMasterRefusesAndCancelsAlikeEachTime)
         EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("Отмена"));
         EXPECT_TRUE(Input()->isReadOnly());
         EXPECT_FALSE(m_app->MainFrame()->IsPaneEnabled(1));
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        // F10 before any input ends the master and writes nothing.
+        m_app->StartOperatorMaster(1002);
+        ASSERT_NE(Master(), nullptr);
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_EQ(Master(), nullptr);
         EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     }
