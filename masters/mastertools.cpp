@@ -228,8 +228,12 @@ CICDraftObject* FindWithGradation(CICMasterBase& master, CICDraft*& searchDraft,
     CICDraft* gradation = master.GetHost()->GetGradationDraft();
     if (gradation == nullptr || gradation == searchDraft)
         return nullptr;
-    searchDraft = gradation;
-    return gradation->FindObject(name);
+    // Only a name found there moves the search: a mistyped name must not
+    // keep the next one from being found in the draft.
+    CICDraftObject* copy = gradation->FindObject(name);
+    if (copy != nullptr)
+        searchDraft = gradation;
+    return copy;
 }
 
 } // namespace kv::masters

@@ -72,8 +72,8 @@ void FinishWithAnswer(CICMasterBase& master, QString answer);
 void RepeatOrAnswer(CICMasterBase& master, const QString& result);
 
 // The object of that name in the search draft; when it is missing there
-// and fallback is set, the document's gradation draft becomes the search
-// draft and is searched too.
+// and fallback is set, the document's gradation draft is searched too and
+// becomes the search draft when it holds the name.
 CICDraftObject* FindWithGradation(CICMasterBase& master, CICDraft*& searchDraft, const QString& name, bool fallback);
 
 } // namespace kv::masters

@@ -2,6 +2,7 @@
 // corrected by dragging on the draft view, the row written and run; the
 // saved algorithm opens again and runs to the same curve.
 
+#include "inputkit.h"
 #include "shelltestkit.h"
 
 #include "draft/draft.h"
@@ -281,6 +282,61 @@ TEST_F(CorrectionProgramTest, KeptLengthIsOneOperandAndNotNothing)
     EXPECT_EQ(alg.GetOperatorIdAt(row), 1121);
     EXPECT_TRUE(alg.GetOperandAt(row).startsWith(QStringLiteral("sm |sm|*1  A B "))) << alg.GetOperandAt(row).toStdString();
     EXPECT_EQ(alg.GetCurrentLine(), row + 1);
+}
+
+// "По точкам" refuses a name of nothing, a point where the line is asked
+// and a name of nothing where a point is asked, each at its step; F10
+// before the two points says 5216; a text of no form in the correction
+// step is kept as an input and changes nothing; Esc writes nothing; twice.
+TEST_F(CorrectionProgramTest, RefusalsKeepTheStepAndEscWritesNothing)
+{
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
+    m_app->RunActive();
+    const std::vector<CICGeomPoint> before = Nodes(*m_doc);
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    QWidget* input = m_app->MainFrame()->OutputBar()->Input();
+    const auto messages = [] { return Shown().join(QLatin1Char('\n')); };
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->OnCommand(32978);
+        const auto* master = dynamic_cast<const CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
+        ASSERT_NE(master, nullptr);
+        AnswerOnInputLine(*m_app, QStringLiteral("нет"));
+        EXPECT_EQ(messages(), kv::FormatStr(5015, QStringLiteral("нет")));
+        kv::CurrentRecordingService()->Clear();
+        AnswerOnInputLine(*m_app, QStringLiteral("A"));
+        EXPECT_EQ(messages(), kv::FormatStr(5007, QStringLiteral("A")));
+        EXPECT_EQ(master->GetInputCount(), 0);
+        kv::CurrentRecordingService()->Clear();
+        AnswerOnInputLine(*m_app, QStringLiteral("sm"));
+        AnswerOnInputLine(*m_app, QStringLiteral("нет"));
+        EXPECT_EQ(messages(), kv::FormatStr(5015, QStringLiteral("нет")));
+        EXPECT_EQ(master->GetInputCount(), 1);
+        kv::CurrentRecordingService()->Clear();
+        AnswerOnInputLine(*m_app, QStringLiteral("A"));
+        QTest::keyClick(input, Qt::Key_F10);
+        EXPECT_EQ(messages(), kv::LoadStr(5216));
+        ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), master);
+        EXPECT_EQ(master->GetInputCount(), 2);
+        kv::CurrentRecordingService()->Clear();
+        AnswerOnInputLine(*m_app, QStringLiteral("B"));
+        AnswerOnInputLine(*m_app, QStringLiteral("xyz"));
+        EXPECT_TRUE(messages().isEmpty()) << messages().toStdString();
+        EXPECT_EQ(master->GetInputCount(), 4);
+        QTest::keyClick(input, Qt::Key_Escape);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+        const std::vector<CICGeomPoint> after = Nodes(*m_doc);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_DOUBLE_EQ(after[i].x, before[i].x) << i;
+            EXPECT_DOUBLE_EQ(after[i].y, before[i].y) << i;
+        }
+    }
 }
 
 } // namespace

@@ -23,10 +23,12 @@
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/settingsdlgs.h"
 
 #include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 
@@ -1062,6 +1064,369 @@ TEST_F(MastersAgainTest, PieceOperatorsWaitForAPiece)
     ModalSteps steps;
     StartOperator(steps, "Деталь", 1026);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+using namespace kvtest;
+
+// An operator master refuses a name of digits, makes "_" of a blank, keeps
+// its step at an early F10 and a step back with nothing to take back, and
+// Esc leaves "Отмена", a read-only input line and no indicator; F10 before
+// any input ends it without a row; twice.
+TEST_F(MastersAgainTest, OperatorMasterRefusesAndCancelsAlikeEachTime)
+{
+    DrawTriangle();
+    m_params->m_bSkipNameInMaster = 0;
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->StartOperatorMaster(1002);
+        ASSERT_NE(Master(), nullptr);
+        const auto* master = dynamic_cast<const CICMasterBase*>(Master());
+        ASSERT_NE(master, nullptr);
+        EXPECT_FALSE(Input()->isReadOnly());
+        const QString first = m_app->GetInputPrompt();
+        StepBack();
+        EXPECT_EQ(Master(), master);
+        EXPECT_EQ(m_app->GetInputPrompt(), first);
+        EXPECT_EQ(master->GetInputCount(), 0);
+        Answer(QStringLiteral("123"));
+        EXPECT_EQ(Messages(), kv::FormatStr(16988, QStringLiteral("123")));
+        EXPECT_EQ(master->GetInputCount(), 0);
+        EXPECT_EQ(m_app->GetInputPrompt(), first);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("a b"));
+        ASSERT_EQ(master->GetInputs(), QStringList{QStringLiteral("a_b")});
+        const QString second = m_app->GetInputPrompt();
+        const int mode = master->GetPickMode();
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_EQ(Messages(), kv::LoadStr(5216));
+        ASSERT_EQ(Master(), master);
+        EXPECT_EQ(master->GetInputs(), QStringList{QStringLiteral("a_b")});
+        EXPECT_EQ(m_app->GetInputPrompt(), second);
+        EXPECT_EQ(master->GetPickMode(), mode);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("A"));
+        StepBack();
+        EXPECT_EQ(m_app->GetInputPrompt(), second);
+        EXPECT_EQ(m_app->GetInputText(), QStringLiteral("A"));
+        EXPECT_EQ(master->GetPickMode(), mode);
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+        const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+        EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("Отмена"));
+        EXPECT_TRUE(Input()->isReadOnly());
+        EXPECT_FALSE(m_app->MainFrame()->IsPaneEnabled(1));
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        // F10 before any input ends the master and writes nothing.
+        m_app->StartOperatorMaster(1002);
+        ASSERT_NE(Master(), nullptr);
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+}
+
+// "Расстояние по прямой": a name of nothing is refused and asked again; two
+// points give the measurement and then the same line with dx and dy; with
+// insert mode on the measurement lands in the current row's operand.
+TEST_F(MastersAgainTest, DistanceRefusesNothingAndReportsTwoLines)
+{
+    DrawTriangle();
+    const int line = m_doc->m_algorithm.GetCurrentLine() - 1;
+    for (int insert = 0; insert < 2; ++insert) {
+        SCOPED_TRACE(insert);
+        kv::CurrentRecordingService()->Clear();
+        m_doc->m_algorithm.SetCurrentLine(line);
+        m_app->OnCommand(32821);
+        ASSERT_NE(Master(), nullptr);
+        const QString first = m_app->GetInputPrompt();
+        Answer(QStringLiteral("нет"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5015, QStringLiteral("нет")));
+        EXPECT_EQ(m_app->GetInputPrompt(), first);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("A"));
+        EXPECT_NE(m_app->GetInputPrompt(), first);
+        Answer(QStringLiteral("B"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+        const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+        ASSERT_GE(lines.size(), 2);
+        const QString measured = lines.value(lines.size() - 2);
+        EXPECT_TRUE(measured.contains(QRegularExpression(QStringLiteral(" = \\d+\\.\\d{6} \\S+$")))) << measured.toStdString();
+        EXPECT_TRUE(lines.back().startsWith(measured + QStringLiteral(" dx = "))) << lines.back().toStdString();
+        EXPECT_TRUE(lines.back().contains(QStringLiteral(" dy = "))) << lines.back().toStdString();
+        if (insert == 1)
+            EXPECT_NE(m_doc->m_algorithm.GetOperandAt(line), QStringLiteral("Т A л1 B лбс C ca"));
+        else
+            EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QStringLiteral("Т A л1 B лбс C ca"));
+        if (insert == 0)
+            QTest::keyClick(Input(), Qt::Key_D, Qt::AltModifier);
+    }
+    QTest::keyClick(Input(), Qt::Key_D, Qt::AltModifier);
+}
+
+// "Вернуть построение": a name of nothing gives 5004 and the master waits;
+// a point puts the cursor on the row that made it and runs up to it.
+TEST_F(MastersAgainTest, ReturnToObjectRefusesNothingAndGoesToTheRow)
+{
+    DrawTriangle();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->OnCommand(33053);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("нет"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5004, QStringLiteral("нет")));
+        ASSERT_NE(Master(), nullptr);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("B"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 2);
+        m_app->RunActive();
+    }
+}
+
+// The calculator: an expression it cannot work out is told and the
+// calculator stays at its prompt; started with Shift held it stays open
+// after each answer until Esc. Ctrl+W with no master does nothing.
+TEST_F(MastersAgainTest, CalculatorStaysAfterAnErrorAndWithShift)
+{
+    DrawTriangle();
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+
+        m_app->OnCommand(32792);
+        ASSERT_NE(Master(), nullptr);
+        const QString prompt = m_app->GetInputPrompt();
+        Answer(QStringLiteral("2+нет"));
+        EXPECT_FALSE(Messages().isEmpty());
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(m_app->GetInputPrompt(), prompt);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("2+3"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+        const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+        EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QLatin1Char('5')));
+
+        QTest::keyPress(Input(), Qt::Key_Shift, Qt::ShiftModifier);
+        m_app->OnCommand(32792);
+        QTest::keyRelease(Input(), Qt::Key_Shift);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("1+1"));
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(m_app->GetInputPrompt(), prompt);
+        Answer(QStringLiteral("2*3"));
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+    }
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+}
+
+// "Показать типы срезов" with no master running: only the dialog and the
+// chosen qualifier on the output window; button 21 is "(п;0)", the last
+// two and Cancel give no qualifier; each twice.
+TEST_F(MastersAgainTest, SeamCornerTypesWithoutAMasterOnlyShowTheChoice)
+{
+    DrawTriangle();
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    const struct
+    {
+        int button;   // 0: Cancel
+        const char* shown;
+    } cases[] = {{1168, "(п;0)"}, {1148, "(c;0)"}, {1173, ""}, {1174, ""}, {0, ""}};
+    for (int use = 0; use < 2; ++use)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << use << " " << c.button);
+            kv::CurrentRecordingService()->Clear();
+            const QStringList before = m_app->MainFrame()->OutputBar()->GetLines();
+            ModalSteps steps;
+            steps.Answer<CDlgSeamAngles>([c](CDlgSeamAngles* d) {
+                if (c.button == 0)
+                    d->reject();
+                else
+                    QTest::mouseClick(d->Button(c.button), Qt::LeftButton);
+            });
+            m_app->OnCommand(33051);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+            EXPECT_EQ(Master(), nullptr);
+            const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines().mid(before.size());
+            const QString shown = lines.join(QLatin1Char('|'));
+            if (*c.shown != 0) {
+                EXPECT_TRUE(shown.contains(QString::fromUtf8(c.shown))) << shown.toStdString();
+            } else {
+                EXPECT_FALSE(shown.contains(QStringLiteral("(c;"))) << shown.toStdString();
+            }
+            EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+            EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+        }
+}
+
+// "Угол между двумя линиями": a name of nothing and a point where a line
+// is asked, a line where the point is asked, are refused at their step;
+// Enter on an empty line at the sense measures without it; twice.
+TEST_F(MastersAgainTest, AngleBetweenLinesRefusesAndMeasuresWithoutASense)
+{
+    DrawTriangle();
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->OnCommand(32840);
+        ASSERT_NE(Master(), nullptr);
+        const auto* master = dynamic_cast<const CICMasterBase*>(Master());
+        for (const char* bad : {"нет", "A"}) {
+            Answer(QString::fromUtf8(bad));
+            EXPECT_EQ(Messages(), kv::FormatStr(5007, QString::fromUtf8(bad)));
+            EXPECT_EQ(master->GetInputCount(), 0);
+            kv::CurrentRecordingService()->Clear();
+        }
+        Answer(QStringLiteral("л1"));
+        Answer(QStringLiteral("лбс"));
+        Answer(QStringLiteral("ca"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5005, QStringLiteral("ca")));
+        EXPECT_EQ(master->GetInputCount(), 2);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("B"));
+        ASSERT_EQ(Master(), master);
+        QTest::keyClick(Input(), Qt::Key_Return);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Master(), nullptr);
+        const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+        EXPECT_TRUE(lines.back().contains(QStringLiteral("90"))) << lines.back().toStdString();
+    }
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+}
+
+// "Прогнуть линию" asks the direction through a child master: stepping
+// back in the child before any input gives the operator master back with
+// its prompt and typed text; once more takes the line back; twice.
+TEST_F(MastersAgainTest, DirectionChildSteppedBackGivesTheOperatorItsStepBack)
+{
+    DrawTriangle();
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->StartOperatorMaster(1161);
+        const CICMaster* op = Master();
+        ASSERT_NE(op, nullptr);
+        const QString linePrompt = m_app->GetInputPrompt();
+        Answer(QStringLiteral("л1"));
+        ASSERT_NE(Master(), nullptr);
+        ASSERT_NE(Master(), op) << "no direction child";
+        ASSERT_EQ(Master()->GetParent(), op);
+        StepBack();
+        ASSERT_EQ(Master(), op);
+        EXPECT_NE(m_app->GetInputPrompt(), linePrompt);
+        EXPECT_FALSE(m_app->GetInputPrompt().isEmpty());
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        StepBack();
+        EXPECT_EQ(m_app->GetInputPrompt(), linePrompt);
+        EXPECT_EQ(m_app->GetInputText(), QStringLiteral("л1"));
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+    }
+}
+
+// A line of a smooth line with its part asked: the two-points master
+// refuses a name of nothing (5215) and a point off the line (5031) at its
+// step; Enter on its empty line answers the whole line; stepped back
+// before any input it gives the operator master back, which takes the
+// line again; twice.
+TEST_F(MastersAgainTest, LineSectionChildRefusesAndAnswersTheWholeLine)
+{
+    DrawTriangle();
+    m_params->m_dwOptions1 |= kv::opt::ADD_SMOOTH_PART_WITHOUT_CTRL;
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->StartOperatorMaster(1004);
+        const CICMaster* op = Master();
+        ASSERT_NE(op, nullptr);
+        const auto* base = dynamic_cast<const CICMasterBase*>(op);
+        const int before = base->GetInputCount();
+        Answer(QStringLiteral("л1"));
+        ASSERT_NE(Master(), op) << Messages().toStdString();
+        ASSERT_EQ(Master()->GetParent(), op);
+        Answer(QStringLiteral("нет"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5215, QStringLiteral("нет")));
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("C"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5031, QStringLiteral("C"), QStringLiteral("л1")));
+        kv::CurrentRecordingService()->Clear();
+        ASSERT_NE(Master(), op);
+        if (use == 0) {
+            Answer(QString());
+            ASSERT_EQ(Master(), op);
+            EXPECT_EQ(base->GetInputs().value(before), QStringLiteral("л1")) << base->GetInputs().join(QLatin1Char('|')).toStdString();
+        } else {
+            Answer(QString());
+            ASSERT_EQ(Master(), op);
+            StepBack();
+            Answer(QStringLiteral("л1"));
+            ASSERT_NE(Master(), op);
+            StepBack();
+            ASSERT_EQ(Master(), op);
+            EXPECT_EQ(base->GetInputCount(), before);
+            Answer(QStringLiteral("лбс"));
+            ASSERT_NE(Master(), op);
+            Answer(QString());
+            ASSERT_EQ(Master(), op);
+            EXPECT_EQ(base->GetInputs().value(before), QStringLiteral("лбс")) << base->GetInputs().join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+    }
+}
+
+// The sense of "Прогнуть линию" is one of two: a compass word is refused
+// with 5229 and the chooser stays; "[-]" is taken and handed to the
+// operator master; twice.
+TEST_F(MastersAgainTest, TwoDirectionChooserRefusesACompassWord)
+{
+    DrawTriangle();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->StartOperatorMaster(1161);
+        const CICMaster* op = Master();
+        ASSERT_NE(op, nullptr);
+        Answer(QStringLiteral("л1"));
+        const CICMaster* chooser = Master();
+        ASSERT_NE(chooser, op);
+        Answer(QStringLiteral("ВВЕРХ"));
+        EXPECT_EQ(Messages(), kv::LoadStr(5229));
+        EXPECT_EQ(Master(), chooser);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("[-]"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        ASSERT_EQ(Master(), op);
+        const auto* base = dynamic_cast<const CICMasterBase*>(op);
+        EXPECT_TRUE(base->GetInputs().contains(QStringLiteral("[-]")) || m_app->GetInputText().contains(QStringLiteral("[-]")))
+            << base->GetInputs().join(QLatin1Char('|')).toStdString() << " / " << m_app->GetInputText().toStdString();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+    }
 }
 
 } // namespace

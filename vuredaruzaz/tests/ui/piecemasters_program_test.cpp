@@ -531,4 +531,302 @@ TEST_F(PieceMastersTest, GrainRotationOffersTheDocumentsGrainDirection)
     m_doc->SetDefaultGrainDirection(was);
 }
 
+// The block masters' refusals keep the master at its step, each twice:
+// "Перенос деталей" refuses a name that is no piece and a piece given
+// again; "Повернуть по долевой" a sheet whose pieces are all in its list;
+// "Разрезать деталь" writes nothing on an empty answer after the first cut
+// line; "Обратить приложение" a point made by another operator.
+TEST_F(PieceMastersTest, BlockMastersRefuseAndKeepTheirStep)
+{
+    DrawSquares({{1002, QStringLiteral("cut N1 N3")}});
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        StartMacro(4);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("нет"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5014, QStringLiteral("нет")));
+        EXPECT_EQ(Base()->GetInputCount(), 0);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("П"));
+        Answer(QStringLiteral("100"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        const int taken = Base()->GetInputCount();
+        Answer(QStringLiteral("П"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5072, QStringLiteral("П")));
+        EXPECT_EQ(Base()->GetInputCount(), taken);
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+
+        StartMacro(7);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("90"));
+        Answer(QStringLiteral("нет"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5014, QStringLiteral("нет")));
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("Л"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        const int sheetTaken = Base()->GetInputCount();
+        Answer(QStringLiteral("Л"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5074, QStringLiteral("Л")));
+        EXPECT_EQ(Base()->GetInputCount(), sheetTaken);
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+
+        StartMacro(3);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("нет"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5014, QStringLiteral("нет")));
+        kv::CurrentRecordingService()->Clear();
+        for (const char* text : {"П", "П01", "П02", "B", "D", "N1", "cut"})
+            Answer(QString::fromUtf8(text));
+        ASSERT_EQ(Base()->GetInputCount(), 7) << Messages().toStdString();
+        Answer(QString());
+        EXPECT_EQ(Messages(), kv::LoadStr(5216));
+        kv::CurrentRecordingService()->Clear();
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(Base()->GetInputCount(), 7);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+
+        StartMacro(1);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("B"));
+        EXPECT_EQ(Messages(), kv::FormatStr(19004, QStringLiteral("B"), 3));
+        EXPECT_EQ(Base()->GetInputCount(), 0);
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+    }
+}
+
+// "Автоматический перенос деталей" on a draft without a sheet says so and
+// starts nothing, each time.
+TEST_F(PieceMastersTest, AutomaticTransferWithoutASheetSaysSo)
+{
+    Draw({{0, QString()}});
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        StartMacro(5);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(Messages(), kv::LoadStr(5003));
+        kv::CurrentRecordingService()->Clear();
+    }
+}
+
+// F10 before the drawing masters have enough says 5216 and leaves them
+// running; "Перенос вытачки" refuses a contour object given twice, skips
+// the amount when the whole dart moves, and an empty answer right after
+// the eighth writes nothing; each twice.
+TEST_F(PieceMastersTest, DrawingAndDartMastersRefuseEarlyEnds)
+{
+    DrawSquares();
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        for (int macro : {9, 10}) {
+            SCOPED_TRACE(macro);
+            StartMacro(macro);
+            ASSERT_NE(Master(), nullptr);
+            const CICMaster* master = Master();
+            const QString prompt = m_app->GetInputPrompt();
+            QTest::keyClick(Input(), Qt::Key_F10);
+            EXPECT_EQ(Messages(), kv::LoadStr(5216));
+            EXPECT_EQ(Master(), master);
+            EXPECT_EQ(m_app->GetInputPrompt(), prompt);
+            kv::CurrentRecordingService()->Clear();
+            QTest::keyClick(Input(), Qt::Key_Escape);
+            EXPECT_EQ(Master(), nullptr);
+        }
+
+        StartMacro(0);
+        ASSERT_NE(Master(), nullptr);
+        for (const char* text : {"M", "N1", "N2", "N3", "1"})
+            Answer(QString::fromUtf8(text));
+        EXPECT_EQ(m_app->GetInputPrompt(), kv::LoadStr(16678) + QLatin1Char(':'));
+        EXPECT_EQ(Base()->GetInputCount(), 7);
+        Answer(QStringLiteral("0"));
+        Answer(QString());
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(Base()->GetInputCount(), 8);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("A"));
+        Answer(QStringLiteral("A"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5207, QStringLiteral("A")));
+        EXPECT_EQ(Base()->GetInputCount(), 9);
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+    }
+}
+
+// "Построение обтачки": a name in use and a point off the outline are
+// refused at their step; the width 10 gives the offset -(10) and the
+// extension 3*(10), the widths 10:20 the offset -(10):-(20) and the
+// extension 2*((10)+(20)); the block runs each time.
+TEST_F(PieceMastersTest, FacingRefusesAndWritesItsWidths)
+{
+    DrawSquares();
+    const struct
+    {
+        const char* name;
+        const char* width;
+        const char* offset;
+        const char* length;
+    } cases[] = {{"Ф1", "10", "-(10)", "3*(10)"}, {"Ф2", "10:20", "-(10):-(20)", "2*((10)+(20))"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        StartMacro(2);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("П"));
+        Answer(QStringLiteral("Q"));
+        EXPECT_TRUE(Messages().startsWith(kv::FormatStr(5023, QStringLiteral("Q")))) << Messages().toStdString();
+        EXPECT_EQ(Base()->GetInputCount(), 1);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QString::fromUtf8(c.name));
+        Answer(QStringLiteral("M"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5212, QStringLiteral("M"), QStringLiteral("П")));
+        EXPECT_EQ(Base()->GetInputCount(), 2);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("A"));
+        Answer(QStringLiteral("C"));
+        Answer(QString::fromUtf8(c.width));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+        const QString rows = RowsFrom(line).join(QLatin1Char('\n'));
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(c.offset))) << rows.toStdString();
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(c.length))) << rows.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([this, c] { return m_doc->m_draft.FindObject(QString::fromUtf8(c.name)) != nullptr; }))
+            << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+}
+
+// While the piece drawing master runs, Alt+1 opens no operator palette: it
+// moves from a border being drawn to the grain line, then to a basting
+// line, to pins and back to the border; before the border's first point
+// it changes nothing; twice.
+TEST_F(PieceMastersTest, AltOneStepsThePieceDrawingKinds)
+{
+    Draw({{1000, QStringLiteral("Л 4000 2000")}, {0, QString()}});
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        StartMacro(10);
+        ASSERT_NE(Master(), nullptr);
+        int palettes = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&palettes] {
+            if (QWidget* open = QApplication::activeModalWidget()) {
+                ++palettes;
+                open->close();
+            }
+        });
+        closer.start(50);
+        const QString start = m_app->GetInputPrompt();
+        QTest::keyClick(Input(), Qt::Key_1, Qt::AltModifier);
+        EXPECT_EQ(m_app->GetInputPrompt(), start);
+        ClickAt(100, 100, Qt::LeftButton);
+        ClickAt(100, 600, Qt::LeftButton);
+        const QString border = m_app->GetInputPrompt();
+        QStringList prompts;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(Input(), Qt::Key_1, Qt::AltModifier);
+            QTest::qWait(120);
+            prompts << m_app->GetInputPrompt();
+        }
+        closer.stop();
+        EXPECT_EQ(palettes, 0);
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_NE(prompts[0], border);
+        EXPECT_NE(prompts[1], prompts[0]);
+        EXPECT_NE(prompts[2], prompts[1]);
+        EXPECT_EQ(prompts[3], border) << prompts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+    }
+}
+
+// "Перенос деталей": moving the mouse over the draft after a piece adds no
+// input, so one step back takes the piece back; the typed position 100
+// moves by 100 across and 0 down, as typed; twice.
+TEST_F(PieceMastersTest, TransferTakesNoMouseMoveAndATypedShiftAsTyped)
+{
+    DrawSquares();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        StartMacro(4);
+        ASSERT_NE(Master(), nullptr);
+        const QString first = m_app->GetInputPrompt();
+        Answer(QStringLiteral("П"));
+        ASSERT_EQ(Base()->GetInputCount(), 1);
+        for (const QPoint at : {QPoint(100, 100), QPoint(150, 120), QPoint(200, 160)})
+            QTest::mouseMove(m_view, at);
+        QTest::qWait(50);
+        EXPECT_EQ(Base()->GetInputCount(), 1);
+        StepBack();
+        EXPECT_EQ(Base()->GetInputCount(), 0);
+        EXPECT_EQ(m_app->GetInputPrompt(), first);
+        Answer(QStringLiteral("П"));
+        Answer(QStringLiteral("100"));
+        Answer(QString());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+        const QString rows = RowsFrom(line).join(QLatin1Char('\n'));
+        EXPECT_TRUE(rows.contains(QStringLiteral(" 100 0")) || rows.contains(QStringLiteral(" 100:0")))
+            << rows.toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+    }
+}
+
+// "Приложить назад" over a real "Приложить" row: an object of the row
+// itself is refused with 19008, one made before it with 19010, each time;
+// Esc writes nothing; Enter after only the first object deletes what the
+// row made.
+TEST_F(PieceMastersTest, ReverseAttachRefusesObjectsOfTheRowAndBefore)
+{
+    Draw({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+          {1111, QStringLiteral("B - 100 0")},   {1111, QStringLiteral("C - 10 10")},
+          {1002, QStringLiteral("s A C")},       {1162, QStringLiteral("A(-;10) B(-;10) С_КОПИЕЙ(к) ПРЯМО C s")},
+          {1111, QStringLiteral("D - 300 300")}, {0, QString()}});
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        StartMacro(1);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("Cк"));
+        ASSERT_EQ(Base()->GetInputCount(), 1) << Messages().toStdString();
+        Answer(QStringLiteral("sк"));
+        EXPECT_TRUE(Messages().startsWith(kv::FormatStr(19008, QStringLiteral("sк"), 6, 6))) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("C"));
+        EXPECT_EQ(Messages(), kv::FormatStr(19010, QStringLiteral("C"), 4, 6, 6));
+        EXPECT_EQ(Base()->GetInputCount(), 1);
+        kv::CurrentRecordingService()->Clear();
+        if (use == 0) {
+            QTest::keyClick(Input(), Qt::Key_Escape);
+            EXPECT_EQ(Master(), nullptr);
+            EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+            continue;
+        }
+        Answer(QString());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+        ASSERT_TRUE(RanTo(line + 1)) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        const QStringList rows = RowsFrom(line);
+        ASSERT_GE(rows.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(rows[1].startsWith(QStringLiteral("1021 Cк sк"))) << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("Cк")), nullptr);
+    }
+}
+
 } // namespace
