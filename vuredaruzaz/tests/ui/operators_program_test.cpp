@@ -351,7 +351,8 @@ protected:
 
     // Each example run from its start (Ctrl+F5) and checked; then the same
     // draft and the same messages after Ctrl+F5 again, after two steps back and two forward,
-    // and from the algorithm saved, closed, opened and run.
+    // and from the algorithm saved, closed, opened and run; a refused row's
+    // draft also against the rows before it run alone.
     void RunExamples(const std::vector<Example>& examples)
     {
         int file = 0;
@@ -397,6 +398,16 @@ protected:
             Press(Qt::Key_F5);
             EXPECT_EQ(DraftWithPieces(Draft()), first) << "saved and opened";
             EXPECT_EQ(Messages(), said) << "saved and opened";
+
+            // A refused row leaves the draft as the rows before it made it.
+            const int stopped = m_doc->m_algorithm.GetCurrentLine();
+            if (Refused(example.checks) && stopped >= 0 && stopped < count) {
+                Rows before(rows.begin(), rows.begin() + stopped);
+                before.push_back({0, QString()});
+                SetRows(m_doc->m_algorithm, before);
+                Press(Qt::Key_F5, Qt::ControlModifier);
+                EXPECT_EQ(DraftWithPieces(Draft()), first) << "the rows before the refused one";
+            }
         }
     }
 };
@@ -889,6 +900,10 @@ TEST_F(OperatorRowsTest, PictureFitting)
          {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 0 0"},
           {1111, "P2 - 200 0"}, {1145, "pic P1 P2 0:0 1:0 0:0:0"}},
          {"I pic 1 0 0"}},
+        {"two equal draft points",
+         {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 10 10"},
+          {1145, "pic P1 P1 0:0 1:0 0:0:0"}},
+         {"I pic 1 10 10"}},
     });
 }
 
@@ -2223,6 +2238,7 @@ TEST_F(OperatorRowsTest, OperatorEdgeLines)
     RunExamples({
         {"assignment shown", {{1000, kSheet}, {1011, "X 2+3"}}, {"V X 5", "Y X_=_5.000000"}},
         {"template cleared", {{1000, kSheet}, {1144, "т л"}, {1144, "- -"}, {1111, "A - 0 0"}}, {"X A", "Q"}},
+        {"a bracketed minus names a new point", with({{1153, "A s [+] 100 [-]"}}), {"P [-] 0 100", "P A 0 0"}},
         {"arc sign of a word", with({{1060, "d4 A B 90 да"}}), {"T d4 0 3.14159"}},
         {"on a line at the near distance", with({{1007, "N1 s Z 20"}}), {"P N1 60 0"}},
         {"smooth pieces end to end", with({{1004, "sm s t"}}), {"L sm 0 0 200 50"}},
