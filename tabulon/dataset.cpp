@@ -667,6 +667,10 @@ void CICDataSet::Post()
 
 void CICDataSet::Cancel()
 {
+    // Nothing pending: the current record is a posted one, whose values
+    // must not be cleared (a failed row cancels before it began editing).
+    if (m_eState == dsBrowse)
+        return;
     BYTE* record = GetCurRecordPtr();
     if (record != nullptr)
         for (CICField* field : m_arFields)

@@ -105,6 +105,23 @@ TEST_F(DataSetTest, EditPostAndCancelRestoreTextsAndObjects)
     EXPECT_NE(static_cast<void*>(restored), object);   // the deep copy made by Edit
 }
 
+// A Cancel with nothing pending, as a failed step that had not begun its
+// edit gives, leaves the posted record it rests on whole.
+TEST_F(DataSetTest, CancelWithNothingPendingKeepsTheCurrentRecord)
+{
+    ds.AddRow(1, QStringLiteral("kept"), 7);
+    ds.GotoRecord(0);
+    for (int again = 0; again < 2; ++again) {
+        ds.Cancel();
+        EXPECT_EQ(ds.GetState(), dsBrowse);
+        EXPECT_EQ(ds.Name(0), QStringLiteral("kept"));
+        EXPECT_EQ(ds.Id(0), 1);
+        auto* object = static_cast<CTestObject*>(ds.m_pObject->GetAsPointer(ds.GetRecordPtr(0)));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->m_value, 7);
+    }
+}
+
 TEST_F(DataSetTest, CancelAfterInsertRemovesTheRecordLikeDelete)
 {
     ThreeRows();

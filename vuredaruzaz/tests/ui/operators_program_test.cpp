@@ -79,6 +79,8 @@ Rows Joined(Rows first, const Rows& then)
 //   N name / X name     no object / an object of that name
 //   E id row            the run stops on the row (from 0) with the message
 //   M id                the run ends with the message shown
+//   Q                   no message shown
+//   Y text              the output window holds the text (_ for a blank)
 //   D name text...      a piece whose print (PiecePrint) holds the text
 //   DN name text...     a piece whose print does not hold the text
 //   PL name x y z ux uy uz  a plane's origin and the end of its unit u axis
@@ -323,6 +325,12 @@ protected:
                 const QString text = kv::LoadStr(name.toUInt()).section(QLatin1Char('%'), 0, 0);
                 ok = Messages().contains(text) && m_doc->m_algorithm.GetCurrentLine() == w.value(2).toInt();
                 found = QStringLiteral("line %1: ").arg(m_doc->m_algorithm.GetCurrentLine()) + Messages();
+            } else if (kind == QLatin1String("Y")) {
+                found = m_app->MainFrame()->OutputBar()->Log()->toPlainText();
+                ok = found.contains(QString(name).replace(QLatin1Char('_'), QLatin1Char(' ')));
+            } else if (kind == QLatin1String("Q")) {
+                ok = Messages().isEmpty();
+                found = Messages();
             } else if (kind == QLatin1String("M")) {
                 const QString text = kv::LoadStr(name.toUInt()).section(QLatin1Char('%'), 0, 0);
                 ok = Messages().contains(text) && m_doc->m_algorithm.GetCurrentLine() == rowCount;
@@ -343,7 +351,8 @@ protected:
 
     // Each example run from its start (Ctrl+F5) and checked; then the same
     // draft and the same messages after Ctrl+F5 again, after two steps back and two forward,
-    // and from the algorithm saved, closed, opened and run.
+    // and from the algorithm saved, closed, opened and run; a refused row's
+    // draft also against the rows before it run alone.
     void RunExamples(const std::vector<Example>& examples)
     {
         int file = 0;
@@ -389,6 +398,16 @@ protected:
             Press(Qt::Key_F5);
             EXPECT_EQ(DraftWithPieces(Draft()), first) << "saved and opened";
             EXPECT_EQ(Messages(), said) << "saved and opened";
+
+            // A refused row leaves the draft as the rows before it made it.
+            const int stopped = m_doc->m_algorithm.GetCurrentLine();
+            if (Refused(example.checks) && stopped >= 0 && stopped < count) {
+                Rows before(rows.begin(), rows.begin() + stopped);
+                before.push_back({0, QString()});
+                SetRows(m_doc->m_algorithm, before);
+                Press(Qt::Key_F5, Qt::ControlModifier);
+                EXPECT_EQ(DraftWithPieces(Draft()), first) << "the rows before the refused one";
+            }
         }
     }
 };
@@ -881,6 +900,10 @@ TEST_F(OperatorRowsTest, PictureFitting)
          {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 0 0"},
           {1111, "P2 - 200 0"}, {1145, "pic P1 P2 0:0 1:0 0:0:0"}},
          {"I pic 1 0 0"}},
+        {"two equal draft points",
+         {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 10 10"},
+          {1145, "pic P1 P1 0:0 1:0 0:0:0"}},
+         {"I pic 1 10 10"}},
     });
 }
 
@@ -1009,6 +1032,34 @@ TEST_F(ModuleRowsTest, ModuleCallsStepBackIntoTheModuleAndOut)
     Press(Qt::Key_F5, Qt::ControlModifier);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     EXPECT_EQ(Failures({"V M 0", "V MX 10"}, 2), QStringList());
+}
+
+// A module file removed after its call ran: a step back into the call
+// says that the module is not found, each time, and leaves the draft and
+// the line; put back, the step back goes into it again.
+TEST_F(ModuleRowsTest, StepBackIntoARemovedModuleSaysSo)
+{
+    PrepareModule({{1000, kSheet}, {1028, "mod 10 20"}, {1111, "P - M 0"}});
+    Press(Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    Press(Qt::Key_F9);
+    ASSERT_EQ(Line(), 2);
+    const QStringList before = DraftWithPieces(Draft());
+    const QString path = m_tmp.filePath(QStringLiteral("mod.cnstr"));
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
+    for (int run = 0; run < 2; ++run) {
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F9, Qt::ShiftModifier);
+        EXPECT_TRUE(Messages().contains(kv::LoadStr(5010))) << Messages().toStdString();
+        EXPECT_EQ(Depth(), 0);
+        EXPECT_EQ(Line(), 2);
+        EXPECT_EQ(DraftWithPieces(Draft()), before);
+    }
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".away"), path));
+    kv::CurrentRecordingService()->Clear();
+    Press(Qt::Key_F9, Qt::ShiftModifier);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(Depth(), 1);
 }
 
 // A module file damaged after it was written: a newer version and a file
@@ -2243,6 +2294,117 @@ TEST_F(OperatorRowsTest, SpaceGeometryEdges)
                {1134, "il many pxz e1 e2"}}),
          {"X il", "P3 e1 0 150 0", "P3 e2 100 150 0"}},
         {"a blend of one line", with({{1090, "g1 o z"}, {1090, "g2 p q"}, {1129, "one g1 g2 3 s 2"}}), {"X one"}},
+    });
+}
+
+
+// A copy refused for a taken name leaves the copy that took the name: the
+// earlier row's object stays whole, at every run and after two steps back
+// and forward again.
+TEST_F(OperatorRowsTest, ARefusedCopyLeavesTheEarlierCopy)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "B - 5 5"}, {1074, "10 0 +x A"},
+                                 {1074, "20 0 +x A"}, {0, QString()}});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_EQ(Failures({"E 5008 4", "P Ax 10 0", "P A 0 0"}, 5), QStringList());
+        Press(Qt::Key_F9);
+        Press(Qt::Key_F9);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 2);
+        EXPECT_EQ(Failures({"N Ax", "P A 0 0"}, 5), QStringList());
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F10);
+        Press(Qt::Key_F10);
+        EXPECT_EQ(Failures({"P Ax 10 0", "P B 5 5"}, 5), QStringList());
+        Press(Qt::Key_F10);
+        EXPECT_EQ(Failures({"E 5008 4", "P Ax 10 0"}, 5), QStringList());
+    }
+}
+
+// Edge lines of the operators that the worked examples above leave out.
+TEST_F(OperatorRowsTest, OperatorEdgeLines)
+{
+    const Rows base = {{1000, kSheet},     {1111, "A - 0 0"},   {1111, "B - 100 0"}, {1002, "s A B"},
+                       {1111, "Z - 40 12"}, {1111, "C - 200 50"}, {1002, "t C B"},    {1111, "D - -100 50"},
+                       {1002, "u A D"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"assignment shown", {{1000, kSheet}, {1011, "X 2+3"}}, {"V X 5", "Y X_=_5.000000"}},
+        {"template cleared", {{1000, kSheet}, {1144, "т л"}, {1144, "- -"}, {1111, "A - 0 0"}}, {"X A", "Q"}},
+        {"a bracketed minus names a new point", with({{1153, "A s [+] 100 [-]"}}), {"P [-] 0 100", "P A 0 0"}},
+        {"arc sign of a word", with({{1060, "d4 A B 90 да"}}), {"T d4 0 3.14159"}},
+        {"on a line at the near distance", with({{1007, "N1 s Z 20"}}), {"P N1 60 0"}},
+        {"smooth line bent to a length",
+         with({{1111, "M3 - 500 500"}, {1111, "B3 - 1000 0"}, {1004, "sm(1600) A M3 B3"}}),
+         {"G sm 1600 1", "L sm 0 0 1000 0"}},
+        // Short spans get no nodes inside, and the bend moves only those.
+        {"short smooth line bent to a length", with({{1111, "M2 - 50 50"}, {1004, "sm(200) A M2 B"}}),
+         {"E 5204 10", "N sm"}},
+        {"straight smooth line bent to a length", with({{1004, "sm(150) A B"}}), {"E 5204 9", "N sm"}},
+        {"smooth line shorter than its chord", with({{1004, "sm(50) A B"}}), {"E 5204 9", "N sm"}},
+        {"sliding end", with({{1111, "V1 - 100 0"}, {1111, "V2 - 100 200"}, {1002, "v V1 V2"},
+                             {1004, "sm(150) A v(V1;V2;E)"}}),
+         {"G sm 150 1", "X E"}},
+        {"sliding end out of reach", with({{1111, "V1 - 100 0"}, {1111, "V2 - 100 200"}, {1002, "v V1 V2"},
+                                          {1004, "sm(5000) A v(V1;V2;E)"}}),
+         {"E 5204 12", "N E", "N sm"}},
+        {"envelope setback too large",
+         {{1000, kSheet}, {1111, "P1 - 0 0"}, {1111, "P2 - 1000 0"}, {1111, "P3 - 1000 1000"}, {1148, "ог P1 P2 995 P3"}},
+         {"E 16920 4", "N ог"}},
+        {"envelope points too near",
+         {{1000, kSheet}, {1111, "P1 - 0 0"}, {1111, "P2 - 5 0"}, {1111, "P3 - 1000 1000"}, {1148, "ог P1 P2 100 P3"}},
+         {"E 16921 4", "N ог"}},
+        {"smooth pieces end to end", with({{1004, "sm s t"}}), {"L sm 0 0 200 50"}},
+        {"smooth pieces from the start", with({{1004, "sm s u"}}), {"L sm 100 0 -100 50"}},
+        {"split a piece's line", WithTriangle({{1020, "ab n1 n2 M"}}), {"E 5021 13", "X ab", "N n1"}},
+        {"replace a line by a point", with({{1149, "s A"}}), {"E 16928 9", "X s"}},
+        {"replace a line by itself", with({{1149, "s s"}}), {"E 17059 9"}},
+        {"delete a sheet", with({{1021, "Л"}}), {"N A", "N s", "N Л"}},
+        {"crossing not found restores", with({{1111, "H1 - 0 50"}, {1111, "H2 - 100 50"}, {1002, "h H1 H2"},
+                                             {1141, "X s B h 1"}}),
+         {"E 5200 12", "L s 0 0 100 0", "N X"}},
+        {"tangent sign by its first character",
+         with({{1111, "K0 - 300 0"}, {1003, "k K0 50"}, {1111, "P - 400 0"}, {1053, "t1 P k + q1"},
+               {1053, "t3 P k +5 q3"}}),
+         {"P q1 325 -43.3013", "P q3 325 -43.3013"}},
+        // Two ends and their two guide nodes.
+        {"similar segment", with({{1111, "N1 - 0 200"}, {1111, "N2 - 0 400"}, {1047, "pd s N1 N2"}}),
+         {"K pd 4", "L pd 0 200 0 400"}},
+        {"completion of a segment", with({{1111, "P - 300 0"}, {1079, "s B P"}}), {"E 5016 10"}},
+        // Rows shorter than their grammar are refused before the body.
+        {"completion without points", with({{1004, "sm A B"}, {1079, "sm B"}}), {"E 5001 10", "L sm 0 0 100 0"}},
+        {"polyline to no point", with({{1182, "A V(100;0) l1 P1 - l2 Нет"}}), {"E 5005 9", "N l1"}},
+        {"correction of a segment", with({{1045, "s A B K(0.5;0)"}}), {"E 5016 9"}},
+        {"mirrored pair to a taken name",
+         with({{1111, "X1 - 50 -100"}, {1111, "X2 - 50 100"}, {1002, "ax X1 X2"}, {1048, "ax A B"}}),
+         {"E 5008 12", "P B 100 0"}},
+        {"moved along a line from a point off it", with({{1160, "s C - 30 1(к) A"}}), {"E 5031 9"}},
+        {"copy to a taken name", with({{1074, "10 0 +x A"}, {1074, "20 0 +x A"}}), {"E 5008 10", "P Ax 10 0"}},
+        {"rename a name twice", with({{1054, "A E A F"}}), {"E 5207 9", "X A"}},
+        {"colour back to the default", with({{1087, "255:0:0 s"}, {1087, "- s"}}), {"X s", "Q"}},
+        {"3D smooth line of one point", {{1000, kSheet}, {1088, "С 1000"}, {1089, "o 0 0 0"}, {1091, "sm4 o"}},
+         {"N sm4"}},
+        {"3D limit by one point twice",
+         {{1000, kSheet}, {1088, "С 1000"}, {1089, "o 0 0 0"}, {1089, "p 100 0 0"}, {1090, "l o p"}, {1094, "l o o"}},
+         {"E 5207 5"}},
+        {"3D turn about a shifted axis",
+         {{1000, kSheet}, {1088, "С 1000"}, {1089, "a1 100 0 0"}, {1089, "a2 100 0 100"}, {1090, "ax a1 a2"},
+          {1089, "w 200 0 0"}, {1095, "ax 90 w"}},
+         {"P3 w 100 100 0"}},
+        {"a piece of its name only", WithTriangle({{1026, "E"}}, false), {"E 5001 12", "N E"}},
+        {"a piece copy too short", WithTriangle({{1174, "D +к"}}), {"E 5001 13", "N Aк"}},
+        {"a repeat too short", WithTriangle({{1041, "D 10 20 30"}}), {"E 5001 13", "D D rap=0/0/0/0/0"}},
+        {"a rectangle without a piece", with({{1179, "т P L - 0 0 100 50 -"}}), {"X P", "X L", "N -"}},
+        {"a rectangle to a taken name", with({{1179, "т A L - 0 0 100 50"}}), {"E 5008 9", "N L"}},
+        {"a notch length that fails", WithTriangle({{1038, "D M(C;1/0)"}}), {"E 5103 13"}},
+    });
+    const OptionsKept kept(*m_params);
+    m_params->SetBlockInvalidDetalNames(1);
+    RunExamples({
+        {"a piece copy named against the rules", WithTriangle({{1174, "D +к 100 50 E-1"}}), {"E 16815 13", "N E-1"}},
+        {"a piece named against the rules", WithTriangle({{1051, "E-1 D +к 10 0"}}), {"E 16815 13", "N E-1"}},
     });
 }
 
