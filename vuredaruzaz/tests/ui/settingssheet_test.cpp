@@ -1283,6 +1283,8 @@ TEST_F(ShellTest, DictionaryFileOfAnotherKindLeavesTheDefaultLanguages)
         EXPECT_TRUE(ran);
         EXPECT_EQ(offered, (QStringList{QStringLiteral("Russian"), QStringLiteral("English")})) << time;
     }
+    // Later tests start on the same folders.
+    QFile::remove(path);
 }
 
 } // namespace
