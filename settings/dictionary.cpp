@@ -61,8 +61,13 @@ bool CICDictionary::Load(const QString& path)
         SetDefault();
         return false;
     }
-    if (kv::ReadArchiveFile(path, [&](CArchive& ar) { Serialize(ar); }))
+    if (kv::ReadArchiveFile(path, [&](CArchive& ar) { Serialize(ar); })) {
+        // A file of another kind is passed over: without a language yet the
+        // dictionary gets the default ones, as without a file.
+        if (m_table.GetRowCount() == 0)
+            SetDefault();
         return true;
+    }
     // Reading replaces the table only when it was read whole: a damaged file
     // (reported) leaves the dictionary as it was, and one that had no
     // language yet gets the default ones, as without a file.

@@ -783,6 +783,59 @@ TEST_F(ModelProgramTest, ExplanationOpensTheFormulasFileOrNamesAChosenOne)
     EXPECT_EQ(opened.paths.size(), 1);
 }
 
+// Ctrl+Т on a formula whose text names no file that is there: a "]" before
+// the first "[" names nothing, a name in brackets may be missing. The
+// dialog asks in the explanations folder and the chosen name is put after
+// the text in brackets; the first bracket still names the file opened, so
+// the second Ctrl+Т asks again, and its Cancel leaves the text.
+TEST_F(ModelProgramTest, ExplanationWithoutAFileThereAsksAndAppendsTheChosenName)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile chosen(folder.filePath(QStringLiteral("bedro.txt")));
+    ASSERT_TRUE(chosen.open(QIODevice::WriteOnly));
+    chosen.close();
+    OpenedFiles opened;
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    m_params->m_strAddInfoPath = folder.path();
+    CICDbGrid* grid = view->GetGrid();
+    ClickCell(grid, 2, 2);
+    CICFormulas& formulas = m_doc->m_formulas;
+    const int record = formulas.GetCurRecord();
+    ASSERT_GE(record, 0);
+    const auto pressCtrlTe = [grid] {
+        QTest::sendKeyEvent(QTest::Click, grid, Qt::Key(0x0422), QStringLiteral("т"), Qt::ControlModifier);
+    };
+    for (const QString& text : {QStringLiteral("Талия ] см [обхват"), QStringLiteral("Талия [nothere.txt]")}) {
+        SCOPED_TRACE(text.toStdString());
+        formulas.Edit();
+        formulas.GetField(CICFormulas::fldName)->SetAsString(text);
+        formulas.Post();
+        int asked = 0;
+        m_steps->Answer<QFileDialog>([&](QFileDialog* dialog) {
+            ++asked;
+            EXPECT_EQ(dialog->directory().path(), folder.path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, QStringLiteral("bedro.txt"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        pressCtrlTe();
+        EXPECT_EQ(asked, 1);
+        const QString named = text + QStringLiteral(" [bedro.txt]");
+        EXPECT_EQ(formulas.GetText(record, CICFormulas::fldName), named);
+        m_steps->Answer<QFileDialog>([&](QFileDialog* dialog) {
+            ++asked;
+            dialog->reject();
+        });
+        pressCtrlTe();
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(formulas.GetText(record, CICFormulas::fldName), named);
+        EXPECT_TRUE(opened.paths.isEmpty());
+    }
+}
+
 // A referenced file that is there but that the desktop cannot open is
 // reported each time it is asked for; the formula keeps its text.
 TEST_F(ModelProgramTest, ExplanationThatCannotBeOpenedIsReported)

@@ -18,7 +18,9 @@
 #include "platform/speech.h"
 #include "settings/defaultoperands.h"
 #include "settings/optionflags.h"
+#include "settings/dictionary.h"
 #include "settings/ui/dialogparts.h"
+#include "settings/ui/dlgdictionary.h"
 #include "settings/ui/dlggrid.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
@@ -1240,6 +1242,49 @@ TEST_F(SettingsSheetTest, TableFormulaColourIsChosenBesideItsSwitch)
         EXPECT_EQ(PixelsOfColour(cells, before), 0);
     }
     EXPECT_EQ(kv::GetProfileInt(QStringLiteral("Colors"), QStringLiteral("TableFormulaColour"), 0), 0xFF0000);
+}
+
+// A dictionary file of another kind in the size-sign folder is passed over
+// at start, as a missing one is: "Настройки перевода" on the environment
+// page offers the default languages, also when opened a second time.
+TEST_F(ShellTest, DictionaryFileOfAnotherKindLeavesTheDefaultLanguages)
+{
+    const QString path = kv::LocalPath(CICDictionary::FilePath(m_params->m_strSizeSignPath));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("NOTADICT0123456789");
+    }
+    ASSERT_TRUE(StartWithDialogs());
+    for (int time = 0; time < 2; ++time) {
+        QStringList offered;
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* sheet = qobject_cast<CICPropSheetVuredaruzaz*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            ran = true;
+            QTabBar* bar = sheet->Tabs()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(CICPropSheetVuredaruzaz::PageMode).center());
+            auto* button = sheet->GetPage(CICPropSheetVuredaruzaz::PageMode)->ItemAs<QAbstractButton>(
+                CICPropPageMode::IDC_TRANSLATION);
+            ASSERT_NE(button, nullptr);
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<CICDlgTranslationParams*>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                for (int i = 0; i < dialog->InList()->count(); ++i)
+                    offered << dialog->InList()->itemText(i);
+                dialog->reject();
+            });
+            button->click();
+            sheet->reject();
+        });
+        m_app->MainFrame()->MenuCommand(32777)->trigger();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("Russian"), QStringLiteral("English")})) << time;
+    }
+    // Later tests start on the same folders.
+    QFile::remove(path);
 }
 
 } // namespace
