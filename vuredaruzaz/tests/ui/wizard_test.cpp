@@ -7,6 +7,7 @@
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
 #include "settings/paramsvuredaruzaz.h"
+#include "settings/registry.h"
 #include "settings/tests/ui/modalanswer.h"
 #include "views/ui/previewfiledlg.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
@@ -321,6 +322,24 @@ TEST_F(WizardTest, FromAnOldAlgorithmCopiesWithoutOverwriting)
     file.close();
 
     CICParamsVuredaruzaz params;
+    // The chooser remembers its folder, a temporary one here: the wizards of
+    // later tests must start where they would have started without this one.
+    struct KeepLastFolder
+    {
+        CRegistry registry {kv::RegHive::CurrentUser};
+        QString key;
+        QString value;
+        bool had = false;
+        ~KeepLastFolder()
+        {
+            if (had)
+                registry.WriteString(key, QStringLiteral("LastAlgoritmFolder"), value);
+            else
+                registry.Delete(key, QStringLiteral("LastAlgoritmFolder"));
+        }
+    } keep;
+    keep.key = params.GetModuleKey();
+    keep.had = keep.registry.ReadString(keep.key, QStringLiteral("LastAlgoritmFolder"), keep.value);
     CICParamsCommon* previous = SetAppParams(&params);
     CICWizardAlgFrom wizard(kMillimetres);
     wizard.m_strInitialFolder = m_dir.path();
