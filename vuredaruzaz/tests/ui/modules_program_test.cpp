@@ -63,6 +63,21 @@ protected:
         return rows;
     }
 
+    // The rows given, rows first to last marked with F6 and F8, and the
+    // module to be saved under the name given.
+    void MarkBlockOf(const std::vector<std::pair<int, QString>>& rows, const QString& module, int first = 3,
+                     int last = 4)
+    {
+        SetRows(m_doc->m_algorithm, rows);
+        m_app->ViewsOf(m_doc)->RefreshAll();
+        m_savePath = AlgPath(module);
+        QFile::remove(m_savePath);
+        ClickRow(first);
+        Key(Qt::Key_F6);
+        ClickRow(last);
+        Key(Qt::Key_F8);
+    }
+
     CVuredaruzazView* m_list = nullptr;
     QString m_savePath;
     QStringList m_titles;
@@ -75,16 +90,10 @@ protected:
 // changes.
 TEST_F(ModuleProgramTest, CreateModuleWrapsTheMarkedBlock)
 {
-    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
-                                 {1111, QStringLiteral("B - 1000 0")}, {1002, QStringLiteral("ab A B")},
-                                 {1111, QStringLiteral("C - 500 500")}, {0, QString()}});
-    m_app->ViewsOf(m_doc)->RefreshAll();
-    m_savePath = AlgPath(QStringLiteral("блок.cnstr"));
-    QFile::remove(m_savePath);
-    ClickRow(3);
-    Key(Qt::Key_F6);
-    ClickRow(4);
-    Key(Qt::Key_F8);
+    MarkBlockOf({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+                 {1111, QStringLiteral("B - 1000 0")}, {1002, QStringLiteral("ab A B")},
+                 {1111, QStringLiteral("C - 500 500")}, {0, QString()}},
+                QStringLiteral("блок.cnstr"));
     kv::CurrentRecordingService()->Clear();
     Menu(32981);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
@@ -108,16 +117,10 @@ TEST_F(ModuleProgramTest, CreateModuleWrapsTheMarkedBlock)
 // and writes the parameters read up to it.
 TEST_F(ModuleProgramTest, CreateModuleFromABlockWithARefusedRowKeepsWhatItFound)
 {
-    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
-                                 {1111, QStringLiteral("B - 1000 0")}, {1002, QStringLiteral("ab A B")},
-                                 {1002, QStringLiteral("cd A Нет")}, {0, QString()}});
-    m_app->ViewsOf(m_doc)->RefreshAll();
-    m_savePath = AlgPath(QStringLiteral("блок2.cnstr"));
-    QFile::remove(m_savePath);
-    ClickRow(3);
-    Key(Qt::Key_F6);
-    ClickRow(4);
-    Key(Qt::Key_F8);
+    MarkBlockOf({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+                 {1111, QStringLiteral("B - 1000 0")}, {1002, QStringLiteral("ab A B")},
+                 {1002, QStringLiteral("cd A Нет")}, {0, QString()}},
+                QStringLiteral("блок2.cnstr"));
     kv::CurrentRecordingService()->Clear();
     Menu(32981);
     const QString said = Shown().join(QLatin1Char('|'));
@@ -137,16 +140,9 @@ TEST_F(ModuleProgramTest, ModuleMadeByTheProgramBringsItsFormulasEachTimeItIsCal
     m_doc->m_formulas.AppendFormula(QString(), QStringLiteral("Ш"), QStringLiteral("300"));
     m_doc->m_formulas.AppendFormula(QString(), QStringLiteral("Нет"), QStringLiteral("7"));
     m_doc->m_formulas.RecalculateAll();
-    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - Ш 0")},
-                                 {1111, QStringLiteral("B - 2*Ш 0")}, {1002, QStringLiteral("ab A B")},
-                                 {0, QString()}});
-    m_app->ViewsOf(m_doc)->RefreshAll();
-    m_savePath = AlgPath(QStringLiteral("Отрезок Ш.cnstr"));
-    QFile::remove(m_savePath);
-    ClickRow(1);
-    Key(Qt::Key_F6);
-    ClickRow(3);
-    Key(Qt::Key_F8);
+    MarkBlockOf({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - Ш 0")},
+                 {1111, QStringLiteral("B - 2*Ш 0")}, {1002, QStringLiteral("ab A B")}, {0, QString()}},
+                QStringLiteral("Отрезок Ш.cnstr"), 1, 3);
     Menu(32981);
     ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(QFile::exists(m_savePath));
