@@ -15,6 +15,7 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/paramscommon.h"
 #include "settings/standardlinestyles.h"
+#include "settings/ui/dlgdictionary.h"
 #include "settings/ui/dlggear.h"
 #include "settings/ui/dlgoperators.h"
 #include "settings/ui/proppage.h"
@@ -415,11 +416,26 @@ void Install(CVuredaruzazApp& app)
     CICGridView::SetSearchDialogFactory(&MakeGridSearchDialog);
     OutputCommands::Install(app);
     kv::SettingsPickers pickers = kv::CurrentSettingsPickers();
-    pickers.drawParams = [parent](CICDrawParams& params, double& maxZoom, double& zoomStep) {
+    pickers.drawParams = [parent, shell](CICDrawParams& params, double& maxZoom, double& zoomStep) {
         CDlgAddGraphicParams dialog(parent());
         dialog.m_pDrawParams = &params;
         dialog.m_pMaxZoom = &maxZoom;
         dialog.m_pZoomStep = &zoomStep;
+        dialog.m_onTranslation = [shell](QWidget* owner) {
+            CICParamsVuredaruzaz& settings = shell->Params();
+            CICDictionary& dictionary = settings.m_dictionary;
+            auto save = [&dictionary] {
+                try {
+                    dictionary.Save();
+                } catch (const CICException& e) {
+                    e.ReportError();
+                }
+            };
+            CICDlgTranslationParams translation(settings, dictionary.Table(), save, [&dictionary] { dictionary.Load(); },
+                                                owner);
+            if (translation.exec() == QDialog::Accepted)
+                settings.SaveConfig();
+        };
         return dialog.exec() == QDialog::Accepted;
     };
     pickers.newAlgorithm = [parent](int& units, int& grain, int& faceDown, int& strict, int& firstBase) {

@@ -199,6 +199,14 @@ CDlgAddGraphicParams::CDlgAddGraphicParams(QWidget* parent) : QDialog(parent)
         grid->addWidget(box, row++, 2);
         m_boxes.emplace_back(r.id, box);
     }
+    auto* translation = new QPushButton(QStringLiteral("Настройки перевода"), this);
+    translation->setObjectName(QStringLiteral("4787"));
+    translation->setAutoDefault(false);
+    grid->addWidget(translation, int(std::size(kAddGraphicEdits)), 0, 1, 2);
+    connect(translation, &QPushButton::clicked, this, [this] {
+        if (m_onTranslation)
+            m_onTranslation(this);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(kv::DialogOkCancel(this));
@@ -222,6 +230,8 @@ QCheckBox* CDlgAddGraphicParams::Box(int id) const
 
 void CDlgAddGraphicParams::Initialise()
 {
+    if (auto* translation = findChild<QPushButton*>(QStringLiteral("4787")))
+        translation->setEnabled(bool(m_onTranslation));
     if (m_pDrawParams == nullptr)
         return;
     CICDrawParams& p = *m_pDrawParams;

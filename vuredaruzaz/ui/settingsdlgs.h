@@ -66,6 +66,9 @@ public:
     // The two zoom settings of the common settings.
     double* m_pMaxZoom = nullptr;
     double* m_pZoomStep = nullptr;
+    // "Настройки перевода": the caller's translation settings; the button
+    // is disabled without it.
+    std::function<void(QWidget*)> m_onTranslation;
 
 private:
     std::vector<std::pair<int, QLineEdit*>> m_edits;

@@ -881,6 +881,52 @@ TEST_F(SettingsSheetTest, MaximumStraightStepIsKeptAtOkAndTakenBackAtCancel)
     EXPECT_TRUE(shown);
 }
 
+// "Настройки перевода" of "Дополнительно" opens the translation settings;
+// their OK saves the settings at once, so the chosen languages stand for the
+// next start although "Дополнительно" and the sheet are cancelled.
+TEST_F(SettingsSheetTest, TranslationSettingsOfTheDrawingParametersAreSavedAtTheirOk)
+{
+    m_params->m_strInLang = QStringLiteral("Язык");
+    m_params->SaveConfig();
+    // The chosen language is kept in the registry, written with the settings.
+    const auto stored = [this] {
+        QString language;
+        kv::RegStore::ReadString(kv::RegHive::LocalMachine, m_params->GetCommonKey(), QStringLiteral("InLang"), language);
+        return language;
+    };
+    ASSERT_EQ(stored(), QStringLiteral("Язык"));
+    for (const bool accepted : {false, true}) {
+        bool shown = false, asked = false;
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageGraphic);
+            AnswerNextDialog<CDlgAddGraphicParams>(&shown, [&](CDlgAddGraphicParams* dialog) {
+                auto* button = dialog->findChild<QPushButton*>(QStringLiteral("4787"));
+                EXPECT_NE(button, nullptr);
+                if (button != nullptr) {
+                    EXPECT_EQ(button->text(), QStringLiteral("Настройки перевода"));
+                    EXPECT_TRUE(button->isEnabled());
+                    AnswerNextDialog<CICDlgTranslationParams>(&asked, [accepted](CICDlgTranslationParams* translation) {
+                        // No dictionary: no language to take.
+                        EXPECT_EQ(translation->InList()->currentIndex(), -1);
+                        if (accepted)
+                            translation->accept();
+                        else
+                            translation->reject();
+                    });
+                    QTest::mouseClick(button, Qt::LeftButton);
+                }
+                dialog->reject();
+            });
+            ClickItem(page, CICPropPageGraphic::IDC_MORE);
+            ClickButton(sheet, QDialogButtonBox::Cancel);
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(asked);
+        // Cancelled, nothing is written; OK writes the empty choice.
+        EXPECT_EQ(stored(), accepted ? QString() : QStringLiteral("Язык")) << accepted;
+    }
+}
+
 // The Bezier switch and the curve step of "Дополнительно" reach the open
 // draft at the sheet's OK: the smooth line is drawn whole as Bezier curves,
 // and with the switch off again (and a new step) the draft looks as before,
