@@ -284,8 +284,17 @@ void CICPropPageUsers::OnInsertRow()
 void CICPropPageUsers::OnDeleteRow()
 {
     const int row = m_rows.GetCurRecord();
-    // The last user stays, and the one who pressed the key is told so.
-    if (m_rows.GetNumShowRecords() > 1 && row >= 0 && m_rows.CanDeleteRecord(row))
+    // The last user stays, and the one who pressed the key is told so. The
+    // table keeps empty rows beside its users: the last named user is the
+    // last user, or nobody could log in after OK.
+    const auto named = [this](int record) {
+        return !m_rows.GetField(CICUserData::colName)->GetAsString(m_rows.GetRecordPtr(record)).trimmed().isEmpty();
+    };
+    bool otherNamed = false;
+    for (int record = 0; record < m_rows.GetNumRecords() && !otherNamed; ++record)
+        otherNamed = record != row && named(record);
+    const bool lastNamed = row >= 0 && named(row) && !otherNamed;
+    if (m_rows.GetNumShowRecords() > 1 && row >= 0 && !lastNamed && m_rows.CanDeleteRecord(row))
         m_rows.Delete();
     else
         kv::MessageBoxId(IDS_COMMAND_FAILED, kv::MsgOk | kv::MsgIconWarning);

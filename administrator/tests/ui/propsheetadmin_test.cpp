@@ -349,7 +349,11 @@ TEST_F(PropSheetAdminTest, InsertAndDeleteRowsKeepTheLastUser)
         rows.GotoRecord(rows.GetNumRecords() - 1);
         rows.Delete();
     }
+    // The only named user stays; the empty row beside him goes.
     rows.GotoRecord(0);
+    page.OnDeleteRow();
+    EXPECT_EQ(rows.GetNumRecords(), 2);
+    rows.GotoRecord(1);
     page.OnDeleteRow();
     EXPECT_EQ(rows.GetNumRecords(), 1);
     page.OnDeleteRow();
@@ -516,6 +520,35 @@ TEST_F(UsersClipboardTest, CtrlYKeepsTheLastUserAndSaysSo)
     EXPECT_EQ(rows.GetNumRecords(), 1);
     ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
     EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text, kv::LoadStr(61705));
+}
+
+// Empty rows beside the only named user do not make him deletable: Ctrl+Y
+// on him says it cannot, on an empty row it deletes that row.
+TEST_F(UsersClipboardTest, CtrlYKeepsTheLastNamedUserBesideEmptyRows)
+{
+    CICUserData& rows = m_page->Rows();
+    m_page->Grid()->SetFocusCell(2, 1);   // Анна
+    QTest::keyClick(m_page->Grid(), Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(rows.GetNumRecords(), 1);
+    for (int added = 0; added < 3; ++added) {
+        m_page->Grid()->SetFocusCell(1, 1);
+        QTest::keyClick(m_page->Grid(), Qt::Key_I, Qt::ControlModifier);
+    }
+    ASSERT_EQ(rows.GetNumRecords(), 4);
+    const int admin = rows.GetNumRecords() - 1;
+    ASSERT_EQ(rows.GetField(CICUserData::colName)->GetAsString(rows.GetRecordPtr(admin)), QStringLiteral("Admin"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_page->Grid()->SetFocusCell(admin + 1, 1);
+        QTest::keyClick(m_page->Grid(), Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(rows.GetNumRecords(), 4) << attempt;
+        EXPECT_EQ(rows.GetField(CICUserData::colName)->GetAsString(rows.GetRecordPtr(admin)), QStringLiteral("Admin"));
+        ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), attempt + 1);
+        EXPECT_EQ(kv::CurrentRecordingService()->shown.back().text, kv::LoadStr(61705));
+    }
+    m_page->Grid()->SetFocusCell(1, 1);
+    QTest::keyClick(m_page->Grid(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(rows.GetNumRecords(), 3);
+    EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 2u);
 }
 
 TEST_F(UsersClipboardTest, PasteGoesThroughTheGridAndNeverIntoAPassword)
