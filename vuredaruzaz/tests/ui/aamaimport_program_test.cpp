@@ -285,3 +285,43 @@ TEST_F(AamaImportProgramTest, ImportedModelBuildsAgainAfterReopening)
 }
 
 } // namespace
+
+namespace {
+
+// A cut-short file (it ends inside its BLOCKS section) and one without a
+// BLOCKS section: "Да" reads it, says "dxf corrupted" and writes no rule
+// table (the set then says it is missing); the row still goes in, and a
+// second import of it does the same.
+TEST_F(AamaImportProgramTest, DamagedFileIsReportedAndTheRowStillGoesIn)
+{
+    const QByteArray whole = OutputData("aama_jacket.dxf");
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("cut.dxf"), whole.left(whole.indexOf("ENDSEC", whole.indexOf("BLOCKS")) - 40)},
+        {QStringLiteral("noblocks.dxf"), QByteArray("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n")}};
+    // From the second import on, the unsaved one before is closed unsaved.
+    int asked = 0;
+    for (const auto& [name, bytes] : files) {
+        const QString path = Place(name, bytes);
+        for (int run = 0; run < 2; ++run) {
+            kv::CurrentRecordingService()->Clear();
+            kv::CurrentRecordingService()->answers = asked == 0 ? QList<int>{kv::AnsYes} : QList<int>{kv::AnsNo, kv::AnsYes};
+            CVuredaruzazDoc* doc = Import(path);
+            ASSERT_NE(doc, nullptr) << name.toStdString();
+            EXPECT_EQ(Shown().mid(asked, 2), (QStringList{kv::LoadStr(19041), QStringLiteral("dxf corrupted")}))
+                << name.toStdString() << run << Shown().join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(QFileInfo::exists(path.chopped(4) + QStringLiteral(".rul"))) << name.toStdString();
+            ASSERT_GT(doc->m_algorithm.GetNumRecords(), 0);
+            EXPECT_EQ(doc->m_algorithm.GetOperatorIdAt(0), 1176) << name.toStdString() << run;
+            asked = 1;
+        }
+    }
+    // "Нет": nothing is read, the row goes in all the same.
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = {kv::AnsNo, kv::AnsNo};
+    CVuredaruzazDoc* doc = Import(m_import.filePath(QStringLiteral("cut.dxf")));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Shown().mid(1, 1), QStringList{kv::LoadStr(19041)});
+    EXPECT_EQ(doc->m_algorithm.GetOperatorIdAt(0), 1176);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "settings/ui/dlgunits.h"
 
 #include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -148,6 +149,37 @@ TEST_F(DosImportProgramTest, ImportAsksNoRecalculationOfItsOwn)
         ASSERT_EQ(Shown().size(), 1);
         EXPECT_TRUE(Shown()[0].startsWith(calculation)) << Shown()[0].toStdString();
         ASSERT_TRUE(m_app->CloseActiveDocument());
+    }
+}
+
+// A file of an unknown version and one cut short after its header: each is
+// refused with its message before anything is read, the new algorithm stays
+// empty, and so again when it is chosen a second time.
+TEST_F(DosImportProgramTest, UnknownVersionAndCutShortFilesAreRefusedEachTime)
+{
+    QTemporaryDir folder;
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("bad.alg"), QByteArray("ALGVERSION19990101 rest of the file")},
+        {QStringLiteral("cut.alg"), QByteArray("ALGVERSION20020609abc")}};
+    const QStringList messages = {QStringLiteral("Version of this DOS-file ALGVERSION19990101\nImport is impossible."),
+                                  kv::FormatStr(45303u, QStringLiteral("cut.alg"))};
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = QDir(folder.path()).filePath(files[i].first);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(files[i].second);
+        file.close();
+        for (int round = 0; round < 2; ++round) {
+            kv::CurrentRecordingService()->Clear();
+            ModalSteps steps;
+            steps.Answer<QFileDialog>([path](QFileDialog* dialog) { ChooseInDialog(dialog, path); });
+            m_app->MainFrame()->MenuCommand(32844)->trigger();
+            CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+            ASSERT_NE(doc, nullptr) << i << round;
+            EXPECT_EQ(Shown(), QStringList{messages[i]}) << i << round;
+            EXPECT_EQ(doc->m_algorithm.GetOperatorIdAt(0), 0) << i << round;
+            EXPECT_FALSE(doc->IsModified()) << i << round;
+        }
     }
 }
 

@@ -153,4 +153,67 @@ TEST_F(ReportsProgramTest, FreshInstallationWritesAndShowsTheThreeReports)
     }
 }
 
+// The report type's folder removed: "Создать спецификацию" and "Экспорт
+// норм" say the file could not be opened, write and show nothing, the second
+// time too; a cancelled trio dialog writes nothing and says nothing.
+TEST_F(ReportsProgramTest, MissingTypeFolderIsReportedAndNothingIsShown)
+{
+    ASSERT_TRUE(m_app->OnCommand(32813));
+    ASSERT_EQ(m_doc->m_model.GetTrioCount(), 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    const auto run = [this](const QString& entry) {
+        kv::CurrentRecordingService()->Clear();
+        m_steps->Menu(entry);
+        OpenMenu(QStringLiteral("Модель"));
+        QElapsedTimer clock;
+        clock.start();
+        while (Shown().isEmpty() && clock.elapsed() < 20000)
+            QTest::qWait(20);
+    };
+    // Made by the first start; both removed.
+    ASSERT_TRUE(QDir(m_documents.filePath(QStringLiteral("Spec/Спецификация"))).removeRecursively());
+    ASSERT_TRUE(QDir(m_documents.filePath(QStringLiteral("Norms/Нормы"))).removeRecursively());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_opened.clear();
+        m_steps->Answer<CICDlgStrListValue>([](CICDlgStrListValue* dialog) {
+            dialog->List()->setCurrentRow(0);
+            dialog->accept();
+        });
+        m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) { dialog->accept(); });
+        run(QStringLiteral("Создать спецификацию"));
+        EXPECT_EQ(Shown(), QStringList{QStringLiteral("File could not be opened 3")});
+        EXPECT_FALSE(m_documents.exists(QStringLiteral("Spec/Спецификация")));
+
+        m_steps->Answer<CICGroupPrintDlg>([](CICGroupPrintDlg* dialog) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("4644")), Qt::LeftButton);
+            dialog->accept();
+        });
+        m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) {
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Базовый"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            dialog->accept();
+        });
+        run(QStringLiteral("Экспорт норм"));
+        EXPECT_EQ(Shown(), QStringList{QStringLiteral("File could not be opened 3")});
+        EXPECT_FALSE(m_documents.exists(QStringLiteral("Norms/Нормы")));
+        EXPECT_TRUE(m_opened.isEmpty());
+    }
+
+    // The trio dialog cancelled: no report, no word.
+    ASSERT_TRUE(m_documents.mkpath(QStringLiteral("Spec/Спецификация")));
+    kv::CurrentRecordingService()->Clear();
+    m_steps->Answer<CICDlgStrListValue>([](CICDlgStrListValue* dialog) {
+        dialog->List()->setCurrentRow(0);
+        dialog->accept();
+    });
+    m_steps->Answer<CICDlgChoiseTrio>([](CICDlgChoiseTrio* dialog) { dialog->reject(); });
+    m_steps->Menu(QStringLiteral("Создать спецификацию"));
+    OpenMenu(QStringLiteral("Модель"));
+    QTest::qWait(500);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Written(QStringLiteral("Spec/Спецификация")).isEmpty());
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
 } // namespace
