@@ -788,8 +788,9 @@ TEST_F(PropSheetAdminTest, ProgramBackupCopiesNoDataFolderThatIsNotTheSuites)
         EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/Program/p.bin"))) << c.cfg.toStdString();
         EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral("/Data/private.txt"))) << c.cfg.toStdString();
         EXPECT_EQ(QFileInfo::exists(backup + QStringLiteral("/Data")), !c.copied.isEmpty()) << c.cfg.toStdString();
-        if (!c.copied.isEmpty())
+        if (!c.copied.isEmpty()) {
             EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/Data/") + c.copied));
+        }
     }
 }
 
@@ -990,8 +991,9 @@ TEST_F(PropSheetAdminTest, UsersCopiedFromAnotherInstallationAreTheOnesOkKeeps)
                           Qt::LeftButton);
         EXPECT_FALSE(sheet.isVisible());
         // What the program then writes on OK, and what the next start reads.
-        if (ok)
+        if (ok) {
             ASSERT_TRUE(kv::SaveUsersFile(m_params));
+        }
         EXPECT_EQ(FirstUserNameIn(m_params.m_strPasswordPath), QStringLiteral("Другой"));
         EXPECT_EQ(FirstUserName(m_params.m_users), ok ? QStringLiteral("Другой") : QStringLiteral("Главный"));
     }
@@ -1043,8 +1045,9 @@ TEST_F(PropSheetAdminTest, OkAsksBeforeReplacingTheUsersFileOfAnotherFolder)
         kv::SaveUsersOnOk(m_params, start);
         const auto& shown = kv::CurrentRecordingService()->shown;
         ASSERT_EQ(shown.size(), c.asked ? 1 : 0);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(shown[0].text, kv::FormatStr(62904, shared));
+        }
         EXPECT_EQ(FirstUserNameIn(c.folder), QString::fromUtf8(c.kept));
     }
 }

@@ -838,8 +838,9 @@ TEST_F(SampleBlockMastersTest, BlockMastersEndedEarlyWriteOnlyRowsThatRun)
             WaitForTheBlock();
             EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
             EXPECT_GT(m_doc->m_algorithm.GetNumRecords(), rows);
-            if (c.gone != nullptr)
+            if (c.gone != nullptr) {
                 EXPECT_EQ(m_doc->m_draft.FindObject(QString::fromUtf8(c.gone)), nullptr);
+            }
         }
         kv::CurrentRecordingService()->Clear();
     }
