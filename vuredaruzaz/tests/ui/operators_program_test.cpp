@@ -2182,6 +2182,13 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
                {1014, "ph hh 10"}}),
          {"K ph 5", "L ph 0 510 1000 510", "O ph 500 510"}},
         {"a straight line shortened by bending", with({{1066, "s(Д) -30"}}), {"E 5204 8", "L s 0 0 1000 0"}},
+        // A whole turn puts the nodes back and merges none, also the second time.
+        {"a smooth line of close nodes turned by a whole turn twice",
+         with({{1111, "N1 - 0 100"}, {1111, "N2 - 10 100"}, {1111, "N3 - 20 110"}, {1004, "sm N1 N2 N3"},
+               {1024, "N1 360 sm"}, {1024, "N1 360 sm"}, {1024, "S1 360 sp"}}),
+         {"K sm 3", "L sm 0 100 20 110", "O sm 10 100", "K sp 3", "L sp 0 300 100 300", "O sp 50 350"}},
+        {"a smooth line turned by a half turn", with({{1024, "S1 180 sp"}}),
+         {"K sp 3", "L sp 0 300 -100 300", "O sp -50 250"}},
         // Last: the value a row gives a standard variable stays for later
         // runs until the algorithm is opened again.
         {"a larger near distance leaves the merge distance",
