@@ -1686,6 +1686,9 @@ TEST_F(OperatorRowsTest, RectangleAndEllipsePieces)
         {"a circle by a dash", with({{1180, "т P L - 0 0 100 - E"}}), {"P Pт2 0 -50", "D E [P]"}},
         {"an ellipse piece", with({{1180, "т P L B 0 0 100 60 E"}}),
          {"P Pт2 100 -30", "D E ContourDraft/KindBorder[Pт1 Lт1 Pт2 Lт1 Pт3 L Pт4 L |] ; PointDraft/KindFixedPoint[P]"}},
+        // Each half of a circle of radius 500: 15 points δ = π/14 apart between its ends and their guides.
+        {"a large circle's halves", with({{1180, "т P L - 0 0 1000"}}),
+         {"K L 17", "K Lт1 17", "O L 0 500", "O L 353.553 353.553 0.5", "O Lт1 0 -500", "G L 1570.8 1", "G Lт1 1570.8 1"}},
         {"an ellipse too small", with({{1180, "т P L - 0 0 23"}}), {"E 17048 2"}},
         {"a negative height", with({{1180, "т P L - 0 0 100 -30"}}), {"E 17048 2"}},
     });
