@@ -2254,6 +2254,12 @@ TEST_F(OperatorRowsTest, KernelEdgesReachedByRows)
          Joined(space, {{1101, "pxy o 100"}, {1089, "h7 30 20 7"}, {1133, "uv h7 pxy"}}), {"P uv 30 20"}},
         {"points turned about vertical axes", Joined(space, {{1095, "ax 90 p"}, {1095, "off 90 q"}}),
          {"P3 p 0 100 0", "P3 q 100 100 0"}},
+        // A turned plane maps (u, v) where the turn takes them: its u axis now along y, so the
+        // point above (30, 20) lies at u 20, v -30; turned a whole turn more, nothing moves.
+        {"a plane turned about a vertical axis",
+         Joined(space, {{1101, "pxy o 100"}, {1095, "ax 90 pxy"}, {1089, "h7 30 20 7"}, {1133, "uv h7 pxy"},
+                        {1095, "ax 360 pxy"}, {1133, "uv2 h7 pxy"}}),
+         {"PL pxy 0 0 0 0 1 0", "P uv 20 -30", "P uv2 20 -30"}},
     });
 }
 
