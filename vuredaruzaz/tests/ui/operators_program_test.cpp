@@ -2310,6 +2310,13 @@ TEST_F(OperatorRowsTest, SpaceGeometryEdges)
                {1134, "il many pxz e1 e2"}}),
          {"X il", "P3 e1 0 150 0", "P3 e2 100 150 0"}},
         {"a blend of one line", with({{1090, "g1 o z"}, {1090, "g2 p q"}, {1129, "one g1 g2 3 s 2"}}), {"X one"}},
+        // A cylinder cut across its axis along one closed curve: its ends meet.
+        {"a cylinder cut across its axis",
+         with({{1089, "c1 1000 0 0"}, {1089, "c2 0 1000 0"}, {1089, "c3 -1000 0 0"}, {1089, "c4 0 -1000 0"},
+               {1089, "top 1000 0 2000"}, {1091, "ring c2 c3 c4 c1 c2"}, {1090, "wall c1 top"},
+               {1100, "cyl ring wall c1 24 4"}, {1089, "mid 0 0 1000"}, {1101, "hz mid 5000"},
+               {1134, "w2 cyl hz V1 V2 1"}}),
+         {"X w2", "P3 V1 0 1000 1000", "P3 V2 0 1000 1000"}},
     });
 }
 
