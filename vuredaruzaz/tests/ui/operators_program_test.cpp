@@ -881,6 +881,11 @@ TEST_F(OperatorRowsTest, Equalizing)
         {"distance inside", with({{1140, "P3 Q3 s3 30"}}), {"P P3 80 100", "L s3 0 100 100 100"}},
         {"a following arc", with({{1168, "P Q s 50 d"}}), {"P P 50 0", "S d", "L d 50 0 100 100"}},
         {"off the line", with({{1168, "Z Q s 50"}}), {"E 5201 15"}},
+        // Fitted to its own ends (its length along it) a smooth line keeps its nodes.
+        {"a smooth line at its own length",
+         with({{1111, "T1 - 0 300"}, {1111, "T2 - 50 300"}, {1111, "T3 - 100 300"}, {1004, "sm T1 T2 T3"},
+               {1168, "T3 T1 sm 100"}, {1168, "T3 T1 sm 100"}}),
+         {"P T3 100 300", "K sm 3", "L sm 0 300 100 300", "O sm 50 300", "G sm 100"}},
     });
 }
 
