@@ -737,6 +737,45 @@ TEST_F(MastersProgramTest, ModelImportTakesTheFileChosenInItsDialog)
     }
 }
 
+// "Импорт модели" of the same model a second time: its piece's name is taken,
+// so the row stops with 5008 and adds neither a sheet nor objects; the draft
+// keeps the first import. Again the third time.
+TEST_F(MastersProgramTest, ModelImportOfATakenPieceNameAddsNothing)
+{
+    const QString model = m_tmp.filePath(QStringLiteral("куртка.cnstr"));
+    ASSERT_TRUE(WriteOnePieceModel(model));
+    const auto import = [&] {
+        ModalSteps steps;
+        steps.Answer<QFileDialog>([&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(model);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        steps.Answer<QFileDialog>([](QFileDialog*) {});
+        m_app->StartOperatorMaster(1116);
+        Answer(QStringLiteral("10"));
+        Answer(QStringLiteral("0"));
+        m_app->OnCommand(32881);
+        Key(m_view, Qt::Key_Escape);
+    };
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    import();
+    ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 1) << Shown().join(QLatin1Char('\n')).toStdString();
+    CICDraftObject* first = m_doc->m_draft.FindObject(QStringLiteral("Перед"));
+    ASSERT_NE(first, nullptr);
+    const int sheets = m_doc->m_draft.GetSheetCount();
+    for (int pass = 0; pass < 2; ++pass) {
+        kv::CurrentRecordingService()->Clear();
+        import();
+        EXPECT_TRUE(Shown().join(QLatin1Char('\n')).contains(kv::LoadStr(5008))) << pass << ' '
+            << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 1) << pass;
+        EXPECT_EQ(m_doc->m_draft.GetSheetCount(), sheets) << pass;
+        EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("Перед")), first) << pass;
+    }
+}
+
 // "Импорт модели" on the folders of a first start: the file dialog opens in
 // the model folder listing every file, the table's in the size-sign folder
 // listing the tables; repeated with "Повторить оператор", both open there

@@ -943,6 +943,65 @@ TEST_F(OperatorListProgramTest, NameListsShowTheChosenTriosDraft)
     EXPECT_TRUE(names.contains(QStringLiteral("ZA"))) << names.join(' ').toStdString();
 }
 
+// The near distance the operators use is read from the chosen trio's draft:
+// a row run for the trio changes it there only, and choosing the main draft
+// and the trio again switches back and forth.
+TEST_F(OperatorListProgramTest, NearDistanceFollowsTheChosenTrio)
+{
+    const double main = m_doc->GetEnvironment()->GetNearDistance();
+    ASSERT_NE(main, 20.0);
+    SetRow(6, 1139, QStringLiteral("$NearDistance 20"));
+    Alg().Append();
+    Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(1011);
+    Alg().SetOperand(QStringLiteral("ZB 1"));
+    Alg().Post();
+    m_doc->AddDraftTrio(CICModelTrioDef(QStringLiteral("96"), QStringLiteral("170"), QStringLiteral("2")));
+    m_doc->SelectTrio(0);
+    ClickRow(7);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 7);
+    EXPECT_EQ(m_doc->GetEnvironment()->GetNearDistance(), 20.0);
+    for (int pass = 0; pass < 2; ++pass) {
+        m_doc->SelectTrio(-1);
+        EXPECT_EQ(m_doc->GetEnvironment()->GetNearDistance(), main) << pass;
+        m_doc->SelectTrio(0);
+        EXPECT_EQ(m_doc->GetEnvironment()->GetNearDistance(), 20.0) << pass;
+    }
+}
+
+// Rows the run has passed are kept: Ctrl+Y, Ctrl+I and Enter on a row above
+// the current line neither delete, insert nor open an editor, also the
+// second time.
+TEST_F(OperatorListProgramTest, RowsAboveTheCurrentLineStayAsTheyAre)
+{
+    SetRow(6, 1011, QStringLiteral("ZA 5"));
+    Alg().Append();
+    Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(1011);
+    Alg().SetOperand(QStringLiteral("ZB 1"));
+    Alg().Post();
+    ClickRow(7);
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Alg().GetCurrentLine(), 7);
+    const int count = Alg().GetNumRecords();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const int row : {0, 6}) {
+            const QString operand = Alg().GetOperandAt(row);
+            ClickRow(row, m_params->m_bShowLineNumbers ? 3 : 2);
+            Press(Qt::Key_Y, Qt::ControlModifier);
+            Press(Qt::Key_I, Qt::ControlModifier);
+            EXPECT_EQ(Alg().GetNumRecords(), count) << pass << ' ' << row;
+            EXPECT_EQ(Alg().GetOperandAt(row), operand) << pass << ' ' << row;
+            Press(Qt::Key_Return);
+            EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr) << pass << ' ' << row;
+            EXPECT_EQ(Alg().GetCurrentLine(), 7);
+        }
+    }
+    // At the current line the same key inserts.
+    ClickRow(7, m_params->m_bShowLineNumbers ? 3 : 2);
+    Press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(Alg().GetNumRecords(), count + 1);
+}
+
 // "Очистить все шаблоны" of the algorithm's additional properties empties
 // the name templates of the draft the document builds into, the chosen
 // trio's: its sheet names start again from the first.

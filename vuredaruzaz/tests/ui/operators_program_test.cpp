@@ -881,6 +881,11 @@ TEST_F(OperatorRowsTest, Equalizing)
         {"distance inside", with({{1140, "P3 Q3 s3 30"}}), {"P P3 80 100", "L s3 0 100 100 100"}},
         {"a following arc", with({{1168, "P Q s 50 d"}}), {"P P 50 0", "S d", "L d 50 0 100 100"}},
         {"off the line", with({{1168, "Z Q s 50"}}), {"E 5201 15"}},
+        // Fitted to its own ends (its length along it) a smooth line keeps its nodes.
+        {"a smooth line at its own length",
+         with({{1111, "T1 - 0 300"}, {1111, "T2 - 50 300"}, {1111, "T3 - 100 300"}, {1004, "sm T1 T2 T3"},
+               {1168, "T3 T1 sm 100"}, {1168, "T3 T1 sm 100"}}),
+         {"P T3 100 300", "K sm 3", "L sm 0 300 100 300", "O sm 50 300", "G sm 100"}},
     });
 }
 
@@ -1686,6 +1691,9 @@ TEST_F(OperatorRowsTest, RectangleAndEllipsePieces)
         {"a circle by a dash", with({{1180, "т P L - 0 0 100 - E"}}), {"P Pт2 0 -50", "D E [P]"}},
         {"an ellipse piece", with({{1180, "т P L B 0 0 100 60 E"}}),
          {"P Pт2 100 -30", "D E ContourDraft/KindBorder[Pт1 Lт1 Pт2 Lт1 Pт3 L Pт4 L |] ; PointDraft/KindFixedPoint[P]"}},
+        // Each half of a circle of radius 500: 15 points δ = π/14 apart between its ends and their guides.
+        {"a large circle's halves", with({{1180, "т P L - 0 0 1000"}}),
+         {"K L 17", "K Lт1 17", "O L 0 500", "O L 353.553 353.553 0.5", "O Lт1 0 -500", "G L 1570.8 1", "G Lт1 1570.8 1"}},
         {"an ellipse too small", with({{1180, "т P L - 0 0 23"}}), {"E 17048 2"}},
         {"a negative height", with({{1180, "т P L - 0 0 100 -30"}}), {"E 17048 2"}},
     });
@@ -2182,6 +2190,13 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
                {1014, "ph hh 10"}}),
          {"K ph 5", "L ph 0 510 1000 510", "O ph 500 510"}},
         {"a straight line shortened by bending", with({{1066, "s(Д) -30"}}), {"E 5204 8", "L s 0 0 1000 0"}},
+        // A whole turn puts the nodes back and merges none, also the second time.
+        {"a smooth line of close nodes turned by a whole turn twice",
+         with({{1111, "N1 - 0 100"}, {1111, "N2 - 10 100"}, {1111, "N3 - 20 110"}, {1004, "sm N1 N2 N3"},
+               {1024, "N1 360 sm"}, {1024, "N1 360 sm"}, {1024, "S1 360 sp"}}),
+         {"K sm 3", "L sm 0 100 20 110", "O sm 10 100", "K sp 3", "L sp 0 300 100 300", "O sp 50 350"}},
+        {"a smooth line turned by a half turn", with({{1024, "S1 180 sp"}}),
+         {"K sp 3", "L sp 0 300 -100 300", "O sp -50 250"}},
         // Last: the value a row gives a standard variable stays for later
         // runs until the algorithm is opened again.
         {"a larger near distance leaves the merge distance",
@@ -2244,6 +2259,12 @@ TEST_F(OperatorRowsTest, KernelEdgesReachedByRows)
          Joined(space, {{1101, "pxy o 100"}, {1089, "h7 30 20 7"}, {1133, "uv h7 pxy"}}), {"P uv 30 20"}},
         {"points turned about vertical axes", Joined(space, {{1095, "ax 90 p"}, {1095, "off 90 q"}}),
          {"P3 p 0 100 0", "P3 q 100 100 0"}},
+        // A turned plane maps (u, v) where the turn takes them: its u axis now along y, so the
+        // point above (30, 20) lies at u 20, v -30; turned a whole turn more, nothing moves.
+        {"a plane turned about a vertical axis",
+         Joined(space, {{1101, "pxy o 100"}, {1095, "ax 90 pxy"}, {1089, "h7 30 20 7"}, {1133, "uv h7 pxy"},
+                        {1095, "ax 360 pxy"}, {1133, "uv2 h7 pxy"}}),
+         {"PL pxy 0 0 0 0 1 0", "P uv 20 -30", "P uv2 20 -30"}},
     });
 }
 
@@ -2294,6 +2315,13 @@ TEST_F(OperatorRowsTest, SpaceGeometryEdges)
                {1134, "il many pxz e1 e2"}}),
          {"X il", "P3 e1 0 150 0", "P3 e2 100 150 0"}},
         {"a blend of one line", with({{1090, "g1 o z"}, {1090, "g2 p q"}, {1129, "one g1 g2 3 s 2"}}), {"X one"}},
+        // A cylinder cut across its axis along one closed curve: its ends meet.
+        {"a cylinder cut across its axis",
+         with({{1089, "c1 1000 0 0"}, {1089, "c2 0 1000 0"}, {1089, "c3 -1000 0 0"}, {1089, "c4 0 -1000 0"},
+               {1089, "top 1000 0 2000"}, {1091, "ring c2 c3 c4 c1 c2"}, {1090, "wall c1 top"},
+               {1100, "cyl ring wall c1 24 4"}, {1089, "mid 0 0 1000"}, {1101, "hz mid 5000"},
+               {1134, "w2 cyl hz V1 V2 1"}}),
+         {"X w2", "P3 V1 0 1000 1000", "P3 V2 0 1000 1000"}},
     });
 }
 
