@@ -498,6 +498,24 @@ TEST_F(SeamTest, WalkErrors)
 
 namespace {
 
+// "Удалить надсечки" at the point of a slant notch or at the point its
+// direction is given by removes that slant notch and keeps the straight one.
+TEST_F(PiecesTest, RemovingNotchesAtASlantNotchsPoints)
+{
+    const Rows base = {{PIECE, "Т A ab B bc C ca"}, {POINT, "M - 150 200"}, {POINT, "D - 500 500"},
+                       {NOTCHES, "Т M A(D)"}};
+    for (const char* at : {"Т D", "Т A", "Т D"}) {
+        Rows rows = base;
+        rows.push_back({REMOVE_NOTCHES, at});
+        ASSERT_EQ(RunTriangle(rows), QString()) << at;
+        const auto* border =
+            dynamic_cast<const CICDetalContourDraft*>(Piece(QStringLiteral("Т"))->GetDetal().GetBorder());
+        ASSERT_NE(border, nullptr);
+        EXPECT_EQ(border->GetObliqueNotchCount(), 0) << at;
+        EXPECT_EQ(border->GetNotchPointCount(), 1) << at;
+    }
+}
+
 TEST_F(PiecesTest, RemovalByFamilyAtPointsOrWhole)
 {
     const Rows base = {{PIECE, "Т A ab B bc C ca"}, {POINT, "M - 150 0"}, {NOTCHES, "Т M B"}, {GRAIN, "Т A C"}};
@@ -902,6 +920,17 @@ TEST_F(MarkingTest, MarkingLineStyleAndChain)
     }
     EXPECT_TRUE(Starts(RunOnPiece({{MARK_LINE, "Т 0 A bc C"}}), kv::ops::IDS_LINE_MISSES_POINT));
     EXPECT_TRUE(Starts(RunOnPiece({{MARK_LINE, "Т 0 A ab C"}}), kv::ops::IDS_POINT_OFF_LINE));
+}
+
+TEST_F(MarkingTest, MarkingLineDoublingBackIsRefused)
+{
+    // Out along ab and back along it: a loop at B, twice; the piece keeps
+    // only its outline.
+    for (int time = 0; time < 2; ++time) {
+        const QString error = RunOnPiece({{MARK_LINE, "Т 0 A ab B ab A"}});
+        EXPECT_TRUE(Starts(error, 5033)) << error.toStdString();
+        EXPECT_EQ(Detal().GetObjectCount(), 1) << time;
+    }
 }
 
 TEST_F(MarkingTest, PuncturesOnePerPointNoRepeats)
