@@ -1296,6 +1296,42 @@ TEST_F(PiecesTest, HeightNotchesStepAlongTheOutlinePerHeight)
     EXPECT_EQ(Piece(QStringLiteral("R"))->GetDetal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindInscription)), 0);
 }
 
+// The same heights with the current one the lowest of the range.
+class LowestHeightCurrent : public FourHeights
+{
+public:
+    void GetBaseTrio(QString* size, QString* height, QString* fullness) const override
+    {
+        FourHeights::GetBaseTrio(size, height, fullness);
+        *height = QStringLiteral("158");
+    }
+};
+
+TEST_F(PiecesTest, HeightNotchesWithTheCurrentHeightTheLowest)
+{
+    // No notch; with labels only the current height's label at G; twice.
+    LowestHeightCurrent heights;
+    for (const char* row : {"R G 10 н + 5", "R G 10 н + 5", "R G 10 н"}) {
+        m_interp.SetSizeSigns(&heights);
+        const QString error = RunRect({{POINT, "G - 50 50"}, {HEIGHT_NOTCHES, row}});
+        m_interp.SetSizeSigns(nullptr);
+        ASSERT_EQ(error, QString()) << row;
+        const CICDetal& detal = Piece(QStringLiteral("R"))->GetDetal();
+        const auto* border = dynamic_cast<const CICDetalContourDraft*>(detal.GetBorder());
+        EXPECT_EQ(border->GetNotchPointCount(), 0) << row;
+        const bool labels = QByteArray(row).contains('+');
+        ASSERT_EQ(detal.CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindInscription)), labels ? 1 : 0) << row;
+        if (!labels)
+            continue;
+        const auto* label = dynamic_cast<const CICDetalVectorDraft*>(
+            detal.FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindInscription), 0));
+        ASSERT_NE(label, nullptr);
+        EXPECT_NEAR(label->GetStart()->x, 50, 1e-6);
+        EXPECT_EQ(label->GetEndRecord(), m_draft.FindObject(QStringLiteral("G"))->GetRecord());
+        EXPECT_EQ(dynamic_cast<const CICDetalKindInscription*>(label->GetKind())->GetText(), QStringLiteral("158"));
+    }
+}
+
 } // namespace
 
 namespace {
