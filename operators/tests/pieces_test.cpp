@@ -1180,6 +1180,37 @@ TEST_F(ContourTest, ChangedStretchReplacesTheOutlinePart)
     EXPECT_TRUE(Starts(RunTen({{CHANGE_CONTOUR, "D P2 n P7"}}), kv::ops::IDS_POINT_OFF_LINE));
 }
 
+TEST_F(ContourTest, ChangedStretchDoublingBackIsALoop)
+{
+    // From P2 round to P1 replaced by l1: out along l1 and back; twice.
+    for (int time = 0; time < 2; ++time) {
+        const QString error = RunTen({{CHANGE_CONTOUR, "D P2 l1 P1"}});
+        EXPECT_TRUE(Starts(error, 5033)) << time << " " << error.toStdString();
+    }
+}
+
+TEST_F(ContourTest, ChangedStretchOfAnOpenMarkingLineRunningBackwards)
+{
+    // A marking line Q0 ... Q6 inside D; S = Q5 comes after E = Q2: the line
+    // is turned round and Q4 Q3 leave it; twice.
+    Rows rows;
+    QString chain = QStringLiteral("D 0 Q0");
+    for (int i = 0; i < 7; ++i)
+        rows.push_back({POINT, QStringLiteral("Q%1 - %2 1000").arg(i).arg(800 + 50 * i)});
+    for (int i = 0; i < 6; ++i) {
+        rows.push_back({SEGMENT, QStringLiteral("k%1 Q%1 Q%2").arg(i).arg(i + 1)});
+        chain += QStringLiteral(" k%1 Q%2").arg(i).arg(i + 1);
+    }
+    rows.push_back({MARK_LINE, chain});
+    rows.push_back({SEGMENT, "m Q5 Q2"});
+    rows.push_back({CHANGE_CONTOUR, "D Q5 m Q2"});
+    for (int time = 0; time < 2; ++time) {
+        ASSERT_EQ(RunTen(rows), QString()) << time;
+        EXPECT_EQ(PointNames("D", 1), QStringList({"Q6", "Q5", "Q2", "Q1", "Q0"})) << time;
+        EXPECT_EQ(PointNames("D"), QStringList({"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"})) << time;
+    }
+}
+
 TEST_F(ContourTest, InsertedPointSplitsItsLine)
 {
     ASSERT_EQ(RunOnPiece({{POINT, "E - 150 6"}, {INSERT_POINT, "Т A E"}}), QString());
