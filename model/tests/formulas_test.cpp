@@ -439,11 +439,15 @@ TEST_F(FormulasTest, UnknownTableParametersAndTheirMessages)
     const Case cases[] = {
         {"zz", "", kv::FormatStr(16989, QStringLiteral("T")) + kv::FormatStr(5104, QStringLiteral("zz"))},
         {"Размер", "yy", kv::FormatStr(5104, QStringLiteral("yy"))},
+        // B is a row below T: not calculated yet when T is.
+        {"B", "", kv::FormatStr(16989, QStringLiteral("T")) + kv::FormatStr(5105, QStringLiteral("B"))},
+        {"Размер", "B", kv::FormatStr(5105, QStringLiteral("B"))},
     };
     for (const Case& c : cases) {
         m_formulas.RecreateData(0);
         m_formulas.AppendFormula(QString(), QStringLiteral("A"), QStringLiteral("1"));
         m_formulas.AppendFormula(QString(), QStringLiteral("T"), QStringLiteral("x Table*2"));
+        m_formulas.AppendFormula(QString(), QStringLiteral("B"), QStringLiteral("90"));
         auto table = std::make_unique<CICTableVar>();
         table->SetParam1Name(QString::fromUtf8(c.first));
         table->SetParam2Name(QString::fromUtf8(c.second));

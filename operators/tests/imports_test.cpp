@@ -262,6 +262,16 @@ TEST_F(PictureImportTest, NamesStayInsideThePicturesFolder)
     }
 }
 
+TEST_F(PictureImportTest, WithoutASheetThePictureIsRefused)
+{
+    // The row typed first in the algorithm, twice: 5003, no picture.
+    for (int time = 0; time < 2; ++time) {
+        const QString error = RunRows({{PICTURE_IMPORT, "p.png рис 1 0 0"}});
+        EXPECT_TRUE(Starts(error, 5003)) << time << " " << error.toStdString();
+        EXPECT_EQ(Picture(), nullptr);
+    }
+}
+
 TEST_F(PictureImportTest, DamagedPictureIsRefusedAndAddsNothing)
 {
     ASSERT_EQ(RunRows({{SHEET, "Л 2000 2000"}, {POINT, "B - 100 200"}}), QString());

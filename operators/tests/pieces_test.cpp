@@ -498,6 +498,24 @@ TEST_F(SeamTest, WalkErrors)
 
 namespace {
 
+// "Удалить надсечки" at the point of a slant notch or at the point its
+// direction is given by removes that slant notch and keeps the straight one.
+TEST_F(PiecesTest, RemovingNotchesAtASlantNotchsPoints)
+{
+    const Rows base = {{PIECE, "Т A ab B bc C ca"}, {POINT, "M - 150 200"}, {POINT, "D - 500 500"},
+                       {NOTCHES, "Т M A(D)"}};
+    for (const char* at : {"Т D", "Т A", "Т D"}) {
+        Rows rows = base;
+        rows.push_back({REMOVE_NOTCHES, at});
+        ASSERT_EQ(RunTriangle(rows), QString()) << at;
+        const auto* border =
+            dynamic_cast<const CICDetalContourDraft*>(Piece(QStringLiteral("Т"))->GetDetal().GetBorder());
+        ASSERT_NE(border, nullptr);
+        EXPECT_EQ(border->GetObliqueNotchCount(), 0) << at;
+        EXPECT_EQ(border->GetNotchPointCount(), 1) << at;
+    }
+}
+
 TEST_F(PiecesTest, RemovalByFamilyAtPointsOrWhole)
 {
     const Rows base = {{PIECE, "Т A ab B bc C ca"}, {POINT, "M - 150 0"}, {NOTCHES, "Т M B"}, {GRAIN, "Т A C"}};
@@ -904,6 +922,17 @@ TEST_F(MarkingTest, MarkingLineStyleAndChain)
     EXPECT_TRUE(Starts(RunOnPiece({{MARK_LINE, "Т 0 A ab C"}}), kv::ops::IDS_POINT_OFF_LINE));
 }
 
+TEST_F(MarkingTest, MarkingLineDoublingBackIsRefused)
+{
+    // Out along ab and back along it: a loop at B, twice; the piece keeps
+    // only its outline.
+    for (int time = 0; time < 2; ++time) {
+        const QString error = RunOnPiece({{MARK_LINE, "Т 0 A ab B ab A"}});
+        EXPECT_TRUE(Starts(error, 5033)) << error.toStdString();
+        EXPECT_EQ(Detal().GetObjectCount(), 1) << time;
+    }
+}
+
 TEST_F(MarkingTest, PuncturesOnePerPointNoRepeats)
 {
     ASSERT_EQ(RunOnPiece({{CROSSES, "Т M K"}, {MARK_CROSSES, "Т M"}}), QString());
@@ -1151,6 +1180,37 @@ TEST_F(ContourTest, ChangedStretchReplacesTheOutlinePart)
     EXPECT_TRUE(Starts(RunTen({{CHANGE_CONTOUR, "D P2 n P7"}}), kv::ops::IDS_POINT_OFF_LINE));
 }
 
+TEST_F(ContourTest, ChangedStretchDoublingBackIsALoop)
+{
+    // From P2 round to P1 replaced by l1: out along l1 and back; twice.
+    for (int time = 0; time < 2; ++time) {
+        const QString error = RunTen({{CHANGE_CONTOUR, "D P2 l1 P1"}});
+        EXPECT_TRUE(Starts(error, 5033)) << time << " " << error.toStdString();
+    }
+}
+
+TEST_F(ContourTest, ChangedStretchOfAnOpenMarkingLineRunningBackwards)
+{
+    // A marking line Q0 ... Q6 inside D; S = Q5 comes after E = Q2: the line
+    // is turned round and Q4 Q3 leave it; twice.
+    Rows rows;
+    QString chain = QStringLiteral("D 0 Q0");
+    for (int i = 0; i < 7; ++i)
+        rows.push_back({POINT, QStringLiteral("Q%1 - %2 1000").arg(i).arg(800 + 50 * i)});
+    for (int i = 0; i < 6; ++i) {
+        rows.push_back({SEGMENT, QStringLiteral("k%1 Q%1 Q%2").arg(i).arg(i + 1)});
+        chain += QStringLiteral(" k%1 Q%2").arg(i).arg(i + 1);
+    }
+    rows.push_back({MARK_LINE, chain});
+    rows.push_back({SEGMENT, "m Q5 Q2"});
+    rows.push_back({CHANGE_CONTOUR, "D Q5 m Q2"});
+    for (int time = 0; time < 2; ++time) {
+        ASSERT_EQ(RunTen(rows), QString()) << time;
+        EXPECT_EQ(PointNames("D", 1), QStringList({"Q6", "Q5", "Q2", "Q1", "Q0"})) << time;
+        EXPECT_EQ(PointNames("D"), QStringList({"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"})) << time;
+    }
+}
+
 TEST_F(ContourTest, InsertedPointSplitsItsLine)
 {
     ASSERT_EQ(RunOnPiece({{POINT, "E - 150 6"}, {INSERT_POINT, "Т A E"}}), QString());
@@ -1265,6 +1325,42 @@ TEST_F(PiecesTest, HeightNotchesStepAlongTheOutlinePerHeight)
     ASSERT_EQ(border->GetNotchPointCount(), 1);
     EXPECT_NEAR(border->GetNotchPoint(0)->x, 30, 1e-6);
     EXPECT_EQ(Piece(QStringLiteral("R"))->GetDetal().CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindInscription)), 0);
+}
+
+// The same heights with the current one the lowest of the range.
+class LowestHeightCurrent : public FourHeights
+{
+public:
+    void GetBaseTrio(QString* size, QString* height, QString* fullness) const override
+    {
+        FourHeights::GetBaseTrio(size, height, fullness);
+        *height = QStringLiteral("158");
+    }
+};
+
+TEST_F(PiecesTest, HeightNotchesWithTheCurrentHeightTheLowest)
+{
+    // No notch; with labels only the current height's label at G; twice.
+    LowestHeightCurrent heights;
+    for (const char* row : {"R G 10 н + 5", "R G 10 н + 5", "R G 10 н"}) {
+        m_interp.SetSizeSigns(&heights);
+        const QString error = RunRect({{POINT, "G - 50 50"}, {HEIGHT_NOTCHES, row}});
+        m_interp.SetSizeSigns(nullptr);
+        ASSERT_EQ(error, QString()) << row;
+        const CICDetal& detal = Piece(QStringLiteral("R"))->GetDetal();
+        const auto* border = dynamic_cast<const CICDetalContourDraft*>(detal.GetBorder());
+        EXPECT_EQ(border->GetNotchPointCount(), 0) << row;
+        const bool labels = QByteArray(row).contains('+');
+        ASSERT_EQ(detal.CountObjectsOfKind(KV_RUNTIME_CLASS(CICDetalKindInscription)), labels ? 1 : 0) << row;
+        if (!labels)
+            continue;
+        const auto* label = dynamic_cast<const CICDetalVectorDraft*>(
+            detal.FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindInscription), 0));
+        ASSERT_NE(label, nullptr);
+        EXPECT_NEAR(label->GetStart()->x, 50, 1e-6);
+        EXPECT_EQ(label->GetEndRecord(), m_draft.FindObject(QStringLiteral("G"))->GetRecord());
+        EXPECT_EQ(dynamic_cast<const CICDetalKindInscription*>(label->GetKind())->GetText(), QStringLiteral("158"));
+    }
 }
 
 } // namespace

@@ -251,6 +251,17 @@ TEST_F(ButtonholeTest, SlitsBarsWidthAndTilt)
     EXPECT_NEAR(a->y, b->y, 1e-6);
 }
 
+TEST_F(ButtonholeTest, WithoutASheetTheRowIsRefusedByItsPiece)
+{
+    // Typed as the first row of an algorithm, twice: with no sheet there is
+    // no piece either, and the row is refused by its name, adding nothing.
+    for (int time = 0; time < 2; ++time) {
+        const QString error = RunRows({{BUTTONHOLES, "D п s [+] 50 A [+] 0 F [+] 0 5"}});
+        EXPECT_TRUE(Starts(error, 5004)) << time << " " << error.toStdString();
+        EXPECT_EQ(Point(QStringLiteral("Aп1")), nullptr);
+    }
+}
+
 TEST_F(ButtonholeTest, NoCountCreatesNothingAndPreviewAddsNothing)
 {
     ASSERT_EQ(Run({}), QString());

@@ -187,6 +187,11 @@ TEST_F(MeasureDialogTest, CancelledValuesOfANewTrioColumnStayZero)
     QTest::mouseClick(MeasureTestButton(&dialog, QStringLiteral("Удалить")), Qt::LeftButton);
     EXPECT_EQ(m_table.GetTrioColumnCount(), 0);
     EXPECT_EQ(Shown().size(), 0);   // no question asked
+    EXPECT_EQ(dialog.List()->count(), 0);
+    // Again with the list empty: nothing to remove, nothing asked.
+    QTest::mouseClick(MeasureTestButton(&dialog, QStringLiteral("Удалить")), Qt::LeftButton);
+    EXPECT_EQ(m_table.GetTrioColumnCount(), 0);
+    EXPECT_EQ(Shown().size(), 0);
 }
 
 // The real-value grid of a document with a row added after its trio

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -195,6 +196,45 @@ TEST_F(FormulaViewTest, ExplanationWithoutAFileAppendsTheChosenName)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(m_formulas.GetText(0, CICFormulas::fldName), QStringLiteral("Талия ]x[ нет.pdf] [talia.pdf]"));
+}
+
+// A formula window over a table without rows: Ctrl+Enter (table editor),
+// Ctrl+Т (explanation) and a click on the grid open nothing, twice.
+class FormulaViewEmpty : public ModelPiecesFixture
+{
+};
+
+TEST_F(FormulaViewEmpty, CommandsThatNeedRowsDoNothing)
+{
+    CICFormulas formulas;
+    formulas.RecreateData(0);
+    CICEnvironment blockCopy;
+    CICFormulaView view(blockCopy);
+    view.SetFormulas(&formulas);
+    view.OnInitialUpdate();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    // Any dialog that opens is counted and closed.
+    int opened = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++opened;
+            modal->reject();
+        }
+    });
+    watch.start(10);
+    CGridCtrl* grid = view.GetGrid();
+    ASSERT_NE(grid, nullptr);
+    for (int time = 0; time < 2; ++time) {
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        QTest::sendKeyEvent(QTest::Click, grid, Qt::Key(0x0422), QString(QChar(0x0442)), Qt::ControlModifier);
+        view.OnGridClick(1, 3);
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(formulas.GetNumRecords(), 0);
+    EXPECT_TRUE(Shown().isEmpty());
 }
 
 } // namespace

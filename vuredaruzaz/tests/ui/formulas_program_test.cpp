@@ -11,6 +11,7 @@
 #include "model/stdformulasfile.h"
 #include "model/tablevar.h"
 #include "model/ui/dlgstdformulas.h"
+#include "model/ui/dlgtablevar.h"
 #include "model/ui/dlgtablevaredit.h"
 #include "model/ui/formulaview.h"
 #include "settings/tests/ui/modalanswer.h"
@@ -19,6 +20,8 @@
 #include "vuredaruzaz/gridrules.h"
 #include "vuredaruzaz/ui/dlggridbase.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -632,6 +635,53 @@ TEST_F(FormulasProgramTest, StandardFormulasComputeCopyAndListLikeTheFormulaWind
     EXPECT_EQ(listed.count(QString()), 1) << listed.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(opened, QStringLiteral("Б2 Б3"));
     EXPECT_FALSE(QFile::exists(nameless));
+}
+
+// A new table whose second parameter is a draft variable: OK is refused
+// with the calculator's message inside the table-formula report, twice, and
+// the row keeps its formula without a table.
+TEST_F(FormulasProgramTest, DraftVariableAsSecondTableParameterIsRefused)
+{
+    CICDbGrid* grid = FormulaGrid();
+    ASSERT_NE(grid, nullptr);
+    CICFormulas& formulas = m_doc->m_formulas;
+    const int record = RecordOf(formulas, QStringLiteral("Шю"));
+    ASSERT_GE(record, 0);
+    const QString formula = formulas.GetText(record, CICFormulas::fldFormula);
+    QStringList shown;
+    int asked = 0;
+    m_steps->Answer<CDlgNewTableVar>([&](CDlgNewTableVar* dialog) {
+        ++asked;
+        // Typed letter by letter, Cyrillic ones too.
+        const auto type = [](QWidget* box, const QString& text) {
+            for (const QChar c : text)
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        };
+        type(dialog->First()->lineEdit(), QStringLiteral("Пб"));
+        if (!dialog->AllowSecond()->isChecked())
+            QTest::mouseClick(dialog->AllowSecond(), Qt::LeftButton);
+        type(dialog->Second()->lineEdit(), QStringLiteral("$Denomination"));
+        for (int time = 0; time < 2; ++time) {
+            kv::CurrentRecordingService()->Clear();
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("OK"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            shown << Shown();
+            EXPECT_TRUE(dialog->isVisible());
+        }
+        dialog->reject();
+    });
+    ClickCell(grid, formulas.GetRecordShowNumber(record) + grid->GetFixedRowCount(), ColumnOf(grid, CICFormulas::fldDef));
+    Press(grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+    const QString report = kv::LoadStr(3125) + QLatin1Char('\n');
+    ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('|')).toStdString();
+    for (const QString& text : shown) {
+        EXPECT_TRUE(text.startsWith(report)) << text.toStdString();
+        EXPECT_TRUE(text.contains(kv::FormatStr(5108, QStringLiteral("$Denomination")))) << text.toStdString();
+    }
+    EXPECT_EQ(formulas.GetTable(record), nullptr);
+    EXPECT_EQ(formulas.GetText(record, CICFormulas::fldFormula), formula);
 }
 
 // A model import of a DOS file that its reader refuses: the reader's own

@@ -1245,6 +1245,72 @@ TEST_F(ModelProgramTest, TableCellRulesAskTheStepsAndFillTheCells)
     EXPECT_EQ(formulas.GetTable(row)->GetCell(2, 0), QStringLiteral("-1"));
 }
 
+// A fill of a two-parameter table with the first step left empty: each
+// column goes on from its own cell in the base row, the base cell taking
+// the typed value; the same fill again gives the same table. Both steps
+// empty leave every cell but the base one.
+TEST_F(ModelProgramTest, FillWithoutTheFirstStepGoesOnFromEachColumnsBaseCell)
+{
+    CICFormulas& formulas = m_doc->m_formulas;
+    const int row = FormulaRow(QStringLiteral("Шю"));
+    ASSERT_GE(row, 0);
+    auto* table = new CICTableVar;
+    table->SetParam1Name(QStringLiteral("Пб"));
+    table->SetParam2Name(QStringLiteral("Пт"));
+    table->SetDimensions(3, 2);
+    for (int i = 0; i < 3; ++i) {
+        table->SetRowHeader(i, QString::number(90001 + i));   // no current value among them
+        table->SetCell(i, 0, QString::number(i + 1));
+        table->SetCell(i, 1, QString::number(10 * (i + 1)));
+    }
+    table->SetColumnHeader(0, QStringLiteral("90001"));
+    table->SetColumnHeader(1, QStringLiteral("90002"));
+    formulas.GotoRecord(row);
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
+    formulas.GetField(CICFormulas::fldFormula)->SetAsString(QStringLiteral("T(Пб;Пт)"));
+    formulas.Post();
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+
+    const auto fill = [&](const QString& base, const QString& step1, const QString& step2) {
+        QStringList cells;
+        m_steps->Answer<CDlgTableVarEdit>([&](CDlgTableVarEdit* editor) {
+            m_steps->Answer<CICDlgStr3Value>([&](CICDlgStr3Value* dialog) {
+                const QString texts[3] = {base, step1, step2};
+                for (int i = 0; i < 3; ++i) {
+                    QLineEdit* edit = dialog->Edit(i);
+                    QTest::mouseClick(edit, Qt::LeftButton);
+                    edit->setFocus();
+                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClick(edit, Qt::Key_Delete);
+                    QTest::keyClicks(edit, texts[i]);
+                }
+                auto* button = dialog->findChild<QPushButton*>(QStringLiteral("4839"));
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+            });
+            for (QPushButton* button : editor->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Заново сформировать ячейки таблицы"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            for (int r = 1; r < editor->Grid()->GetRowCount(); ++r)
+                for (int c = 1; c < editor->Grid()->GetColumnCount(); ++c)
+                    cells << editor->Grid()->GetItemText(r, c);
+            for (QPushButton* button : editor->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("OK"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        formulas.GotoRecord(row);
+        QTest::keyClick(view->GetGrid(), Qt::Key_Return, Qt::ControlModifier);
+        return cells.join(QLatin1Char(' '));
+    };
+
+    EXPECT_EQ(fill(QStringLiteral("5"), QString(), QStringLiteral("100")), QStringLiteral("5 2 3 105 102 103"));
+    EXPECT_EQ(fill(QStringLiteral("5"), QString(), QStringLiteral("100")), QStringLiteral("5 2 3 105 102 103"));
+    EXPECT_EQ(formulas.GetTable(row)->GetCell(1, 1), QStringLiteral("102"));
+    EXPECT_EQ(fill(QStringLiteral("7"), QString(), QString()), QStringLiteral("7 2 3 105 102 103"));
+}
+
 // Ctrl+Space while a formula is typed in the formula window opens the
 // variable list on the word before the caret; the chosen name replaces
 // that word, the row is written and the cell stays in editing with the
