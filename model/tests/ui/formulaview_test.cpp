@@ -10,6 +10,7 @@
 #include "model/ui/dlgtablevar.h"
 #include "model/ui/dlgtablevaredit.h"
 #include "settings/tests/ui/modalanswer.h"
+#include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/gridctrl.h"
 #include "tabulon/field.h"
 
