@@ -551,6 +551,49 @@ TEST_F(UsersClipboardTest, CtrlYKeepsTheLastNamedUserBesideEmptyRows)
     EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 2u);
 }
 
+// The only named user's name cannot be emptied, neither typed away nor
+// pasted over: OK would write a users file nobody can log in with. Another
+// user's name may be cleared.
+TEST_F(UsersClipboardTest, TheOnlyNamedUserKeepsHisName)
+{
+    CICUsersGrid* grid = m_page->Grid();
+    CICUserData& rows = m_page->Rows();
+    const auto name = [&rows](int record) {
+        return rows.GetField(CICUserData::colName)->GetAsString(rows.GetRecordPtr(record));
+    };
+    // Анна's name goes: Admin is still named.
+    grid->SetFocusCell(2, 1);
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_NE(grid->GetInPlaceControl(), nullptr);
+    QTest::keyClick(grid->GetInPlaceControl(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(grid->GetInPlaceControl(), Qt::Key_Delete);
+    QTest::keyClick(grid->GetInPlaceControl(), Qt::Key_Return);
+    ASSERT_TRUE(name(1).trimmed().isEmpty());
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        grid->setFocus();
+        grid->SetFocusCell(1, 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        ASSERT_NE(grid->GetInPlaceControl(), nullptr);
+        QTest::keyClick(grid->GetInPlaceControl(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(grid->GetInPlaceControl(), Qt::Key_Delete);
+        QTest::keyClick(grid->GetInPlaceControl(), Qt::Key_Return);
+        EXPECT_EQ(name(0), QStringLiteral("Admin")) << attempt;
+        EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("Admin")) << attempt;
+        grid->setFocus();
+        grid->SetFocusCell(1, 1);
+        QApplication::clipboard()->setText(QStringLiteral(" \tx"));
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(name(0), QStringLiteral("Admin")) << attempt;
+        EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("Admin")) << attempt;
+        ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 2 * attempt + 2);
+        EXPECT_EQ(kv::CurrentRecordingService()->shown.back().text, kv::LoadStr(61705));
+    }
+    m_page->Apply();
+    EXPECT_EQ(m_params.m_users.GetField(CICUserData::colName)->GetAsString(m_params.m_users.GetRecordPtr(0)),
+              QStringLiteral("Admin"));
+}
+
 TEST_F(UsersClipboardTest, PasteGoesThroughTheGridAndNeverIntoAPassword)
 {
     CICUsersGrid* grid = m_page->Grid();
