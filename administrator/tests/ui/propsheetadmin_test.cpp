@@ -551,8 +551,8 @@ TEST_F(UsersClipboardTest, CtrlYKeepsTheLastNamedUserBesideEmptyRows)
     EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 2u);
 }
 
-// The only named user's name cannot be emptied, neither typed away nor
-// pasted over: OK would write a users file nobody can log in with. Another
+// The only named user's name cannot be emptied, neither typed away, pasted
+// over nor deleted with the Delete key: OK would write a users file nobody can log in with. Another
 // user's name may be cleared.
 TEST_F(UsersClipboardTest, TheOnlyNamedUserKeepsHisName)
 {
@@ -586,7 +586,13 @@ TEST_F(UsersClipboardTest, TheOnlyNamedUserKeepsHisName)
         QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(name(0), QStringLiteral("Admin")) << attempt;
         EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("Admin")) << attempt;
-        ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 2 * attempt + 2);
+        // The Delete key on the selected name.
+        grid->setFocus();
+        grid->SetSelectedRange(1, 1, 1, 1);
+        grid->SetFocusCell(1, 1);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        EXPECT_EQ(name(0), QStringLiteral("Admin")) << attempt;
+        ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 3 * attempt + 3);
         EXPECT_EQ(kv::CurrentRecordingService()->shown.back().text, kv::LoadStr(61705));
     }
     m_page->Apply();
