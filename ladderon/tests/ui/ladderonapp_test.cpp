@@ -871,6 +871,37 @@ TEST_F(LadderonAppTest, FirstStartSetIsSavedOverByItsUser)
         EXPECT_TRUE(saved.GetTable(t)->GetDescription().contains(QStringLiteral("164-88-96"))) << t;
 }
 
+// Another user's Ctrl+S over the standard set is refused with 3057 naming
+// its author, each time, and the file stays as it was.
+TEST_F(LadderonAppTest, SaveOverAnotherAuthorsSetIsRefused)
+{
+    ASSERT_TRUE(kv::InstallStandardSet(m_sets, QStringLiteral("Cutter")));
+    const QString path = QDir(m_sets).filePath(kv::StandardSetName() + QStringLiteral(".grd"));
+    auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Admin")), 0);
+    ASSERT_EQ(m_app->Document().GetPathName(), path);
+    CMainFrame* frame = m_app->MainFrame();
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    CICDbGrid* grid = m_app->View()->Grid();
+    grid->setFocus();
+    grid->SetFocusCell(1, 4);
+    QTest::keyClick(grid, Qt::Key_7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (int press = 0; press < 2; ++press) {
+        Messages().Clear();
+        QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(Shown(), QStringList{kv::FormatStr(3057, QStringLiteral("Cutter"))}) << press;
+        EXPECT_EQ(bytes(), before) << press;
+        EXPECT_TRUE(m_app->Document().IsModified()) << press;
+    }
+}
+
 // A set saved on its second table keeps that table's edits; reopened, it
 // starts on the first table (the file holds no current table) and the
 // second shows the edit again, the first time and after a second round.
