@@ -803,6 +803,58 @@ TEST_F(PropSheetAdminTest, ProgramBackupAsksTheNameAndTheFolderInTheSuitesDialog
     EXPECT_EQ(shown.back().text, kv::FormatStr(4411, m_params.GetVersionText(), target));
 }
 
+// A target that cannot be made (a file holds the computer's name): 4397
+// with the target, the folder browser again, and the second choice is the
+// target itself, without the name.
+TEST_F(PropSheetAdminTest, ProgramBackupAsksAgainForAFolderThatCannotBeMade)
+{
+    m_params.m_strProgramPath = m_dir.filePath(QStringLiteral("prog"));
+    m_params.m_strCfgPath = m_dir.filePath(QStringLiteral("Data/Service/Cfg"));
+    ASSERT_TRUE(Touch(m_params.m_strProgramPath + QStringLiteral("/p.bin")));
+    const QString backup = m_dir.filePath(QStringLiteral("backup"));
+    ASSERT_TRUE(Touch(backup + QStringLiteral("/Стол2")));
+    const QString other = m_dir.filePath(QStringLiteral("other"));
+    QDir().mkpath(other);
+    CICPropSheetAdmin sheet(nullptr, &m_params);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+    QStringList wrong;
+    int browsed = 0;
+    std::function<void(QFileDialog*)> browse = [&](QFileDialog* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        QTest::keyClicks(edit, ++browsed == 1 ? backup : other);
+        if (browsed == 1)
+            QTimer::singleShot(10, [&] { AnswerModal(browse, &wrong); });
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    std::function<void(CICDlgStrValue*)> ask = [&](CICDlgStrValue* dialog) {
+        dialog->Edit()->setFocus();
+        QTest::keyClick(dialog->Edit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog->Edit(), Qt::Key_Delete);
+        for (const QChar c : QStringLiteral("Стол2"))
+            QTest::sendKeyEvent(QTest::Click, dialog->Edit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTimer::singleShot(0, [&] { AnswerModal(browse, &wrong); });
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    };
+    QTimer::singleShot(0, [&] { AnswerModal(ask, &wrong); });
+    QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_BACKUP_PROGRAM), Qt::LeftButton);
+
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+    EXPECT_EQ(browsed, 2);
+    QStringList texts;
+    for (const auto& shown : kv::CurrentRecordingService()->shown)
+        texts << shown.text;
+    ASSERT_FALSE(texts.isEmpty());
+    // After the device question: 4397 once.
+    EXPECT_EQ(texts.count(kv::FormatStr(4397, backup + QStringLiteral("/Стол2"))), 1) << texts.join('|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/Program/p.bin")));
+    EXPECT_EQ(texts.back(), kv::FormatStr(4411, m_params.GetVersionText(), other));
+    EXPECT_TRUE(sheet.isVisible());
+}
+
 // The program backup copies the folder above the configuration folder as
 // its data only when that is the suite's data folder (a first start's
 // layout): a configuration folder right under the home folder does not make
