@@ -589,6 +589,27 @@ TEST_F(LadderonAppTest, TableCommandsRunTheirDialogs)
     EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3063)});
 }
 
+// Averaging with no table chosen on a side, closed with OK or Cancel: no
+// table is added and nothing is said, each time.
+TEST_F(LadderonAppTest, AveragingWithoutATableChangesNothing)
+{
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Стандарт")), 0);
+    CMainFrame* frame = m_app->MainFrame();
+    CLadderonDoc& doc = m_app->Document();
+    const int tables = doc.GetSet().GetTableCount();
+    for (const char* button : {"OK", "OK", "Cancel"}) {
+        m_answer = [button](QDialog& dialog) { ClickDialogButton(dialog, QString::fromUtf8(button)); };
+        m_dialogs.clear();
+        Messages().Clear();
+        ASSERT_TRUE(m_app->IsCommandEnabled(ID_TABLE_AVERAGE));
+        frame->OnCommand(ID_TABLE_AVERAGE);
+        EXPECT_EQ(m_dialogs, QStringList{QStringLiteral("136")}) << button;
+        EXPECT_EQ(doc.GetSet().GetTableCount(), tables) << button;
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(doc.IsModified()) << button;
+    }
+}
+
 TEST_F(LadderonAppTest, ViewShowsTheTableAndCommitsItsEdits)
 {
     ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
