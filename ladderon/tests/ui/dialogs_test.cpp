@@ -317,6 +317,15 @@ TEST_F(DialogsTest, DosImportNeedsAChosenName)
     ASSERT_EQ(dialog.List()->count(), 1);
     EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Б1"));
     dialog.List()->setCurrentRow(0);
+    // A factor that is no number is told each time; the dialog stays.
+    dialog.FactorEdit()->setText(QStringLiteral("сто"));
+    for (int press = 0; press < 2; ++press) {
+        Messages().Clear();
+        dialog.OnButtonOk();
+        EXPECT_EQ(Shown(), QStringList{QStringLiteral("Введите число.")}) << press;
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog.isVisible());
+    }
     dialog.FactorEdit()->setText(QStringLiteral("0.1"));
     dialog.OnButtonOk();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
