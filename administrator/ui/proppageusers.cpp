@@ -146,9 +146,35 @@ int CICUsersGrid::RecordOfGridRow(int row) const
                                                                  : -1;
 }
 
+bool CICUsersGrid::AnyNamedUser() const
+{
+    CICDataSet* users = GetDataSet();
+    for (int record = 0; users != nullptr && record < users->GetNumRecords(); ++record)
+        if (!users->GetField(CICUserData::colName)->GetAsString(users->GetRecordPtr(record)).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 void CICUsersGrid::OnEndEdit(int row, int col)
 {
+    // The only named user keeps his name, typed or pasted over alike: OK
+    // would otherwise write a users file nobody can log in with.
+    const int record = col == GridColumn(CICUserData::colName) ? RecordOfGridRow(row) : -1;
+    CICDataSet* users = GetDataSet();
+    const QString before = record >= 0 ? users->GetField(CICUserData::colName)->GetAsString(users->GetRecordPtr(record))
+                                       : QString();
+    const bool wasNamed = record >= 0 && AnyNamedUser();
     CICDbGrid::OnEndEdit(row, col);
+    if (wasNamed && !AnyNamedUser()) {
+        users->GotoRecord(record);
+        users->Edit();
+        users->GetField(CICUserData::colName)->SetAsString(before);
+        users->Post();
+        SetItemText(row, col, before);
+        viewport()->update();
+        kv::MessageBoxId(CICPropPageUsers::IDS_COMMAND_FAILED, kv::MsgOk | kv::MsgIconWarning);
+        return;
+    }
     if (col == GridColumn(CICUserData::colPassword))
         MaskPasswords();
 }

@@ -39,6 +39,8 @@ protected:
     void OnEditCell(int row, int col, unsigned firstChar) override;
     // A password cell that text reached (a paste) shows the mask again.
     void OnEndEdit(int row, int col) override;
+    // Whether any row of the table holds a name.
+    bool AnyNamedUser() const;
 };
 
 class CICPropPageUsers : public QWidget

@@ -551,6 +551,55 @@ TEST_F(UsersClipboardTest, CtrlYKeepsTheLastNamedUserBesideEmptyRows)
     EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 2u);
 }
 
+// The only named user's name cannot be emptied, neither typed away, pasted
+// over nor deleted with the Delete key: OK would write a users file nobody can log in with. Another
+// user's name may be cleared.
+TEST_F(UsersClipboardTest, TheOnlyNamedUserKeepsHisName)
+{
+    CICUsersGrid* grid = m_page->Grid();
+    CICUserData& rows = m_page->Rows();
+    const auto name = [&rows](int record) {
+        return rows.GetField(CICUserData::colName)->GetAsString(rows.GetRecordPtr(record));
+    };
+    // Анна's name goes: Admin is still named.
+    grid->SetFocusCell(2, 1);
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_NE(grid->GetInPlaceControl(), nullptr);
+    QTest::keyClick(grid->GetInPlaceControl(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(grid->GetInPlaceControl(), Qt::Key_Delete);
+    QTest::keyClick(grid->GetInPlaceControl(), Qt::Key_Return);
+    ASSERT_TRUE(name(1).trimmed().isEmpty());
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        grid->setFocus();
+        grid->SetFocusCell(1, 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        ASSERT_NE(grid->GetInPlaceControl(), nullptr);
+        QTest::keyClick(grid->GetInPlaceControl(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(grid->GetInPlaceControl(), Qt::Key_Delete);
+        QTest::keyClick(grid->GetInPlaceControl(), Qt::Key_Return);
+        EXPECT_EQ(name(0), QStringLiteral("Admin")) << attempt;
+        EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("Admin")) << attempt;
+        grid->setFocus();
+        grid->SetFocusCell(1, 1);
+        QApplication::clipboard()->setText(QStringLiteral(" \tx"));
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(name(0), QStringLiteral("Admin")) << attempt;
+        EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("Admin")) << attempt;
+        // The Delete key on the selected name.
+        grid->setFocus();
+        grid->SetSelectedRange(1, 1, 1, 1);
+        grid->SetFocusCell(1, 1);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        EXPECT_EQ(name(0), QStringLiteral("Admin")) << attempt;
+        ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 3 * attempt + 3);
+        EXPECT_EQ(kv::CurrentRecordingService()->shown.back().text, kv::LoadStr(61705));
+    }
+    m_page->Apply();
+    EXPECT_EQ(m_params.m_users.GetField(CICUserData::colName)->GetAsString(m_params.m_users.GetRecordPtr(0)),
+              QStringLiteral("Admin"));
+}
+
 TEST_F(UsersClipboardTest, PasteGoesThroughTheGridAndNeverIntoAPassword)
 {
     CICUsersGrid* grid = m_page->Grid();
@@ -752,6 +801,58 @@ TEST_F(PropSheetAdminTest, ProgramBackupAsksTheNameAndTheFolderInTheSuitesDialog
     const auto& shown = kv::CurrentRecordingService()->shown;
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.back().text, kv::FormatStr(4411, m_params.GetVersionText(), target));
+}
+
+// A target that cannot be made (a file holds the computer's name): 4397
+// with the target, the folder browser again, and the second choice is the
+// target itself, without the name.
+TEST_F(PropSheetAdminTest, ProgramBackupAsksAgainForAFolderThatCannotBeMade)
+{
+    m_params.m_strProgramPath = m_dir.filePath(QStringLiteral("prog"));
+    m_params.m_strCfgPath = m_dir.filePath(QStringLiteral("Data/Service/Cfg"));
+    ASSERT_TRUE(Touch(m_params.m_strProgramPath + QStringLiteral("/p.bin")));
+    const QString backup = m_dir.filePath(QStringLiteral("backup"));
+    ASSERT_TRUE(Touch(backup + QStringLiteral("/Стол2")));
+    const QString other = m_dir.filePath(QStringLiteral("other"));
+    QDir().mkpath(other);
+    CICPropSheetAdmin sheet(nullptr, &m_params);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    sheet.Pages()->setCurrentWidget(sheet.UsersPage());
+    QStringList wrong;
+    int browsed = 0;
+    std::function<void(QFileDialog*)> browse = [&](QFileDialog* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        QTest::keyClicks(edit, ++browsed == 1 ? backup : other);
+        if (browsed == 1)
+            QTimer::singleShot(10, [&] { AnswerModal(browse, &wrong); });
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    std::function<void(CICDlgStrValue*)> ask = [&](CICDlgStrValue* dialog) {
+        dialog->Edit()->setFocus();
+        QTest::keyClick(dialog->Edit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dialog->Edit(), Qt::Key_Delete);
+        for (const QChar c : QStringLiteral("Стол2"))
+            QTest::sendKeyEvent(QTest::Click, dialog->Edit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTimer::singleShot(0, [&] { AnswerModal(browse, &wrong); });
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    };
+    QTimer::singleShot(0, [&] { AnswerModal(ask, &wrong); });
+    QTest::mouseClick(sheet.UsersPage()->Button(CICPropPageUsers::IDC_BACKUP_PROGRAM), Qt::LeftButton);
+
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+    EXPECT_EQ(browsed, 2);
+    QStringList texts;
+    for (const auto& shown : kv::CurrentRecordingService()->shown)
+        texts << shown.text;
+    ASSERT_FALSE(texts.isEmpty());
+    // After the device question: 4397 once.
+    EXPECT_EQ(texts.count(kv::FormatStr(4397, backup + QStringLiteral("/Стол2"))), 1) << texts.join('|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/Program/p.bin")));
+    EXPECT_EQ(texts.back(), kv::FormatStr(4411, m_params.GetVersionText(), other));
+    EXPECT_TRUE(sheet.isVisible());
 }
 
 // The program backup copies the folder above the configuration folder as

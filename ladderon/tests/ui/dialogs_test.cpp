@@ -126,6 +126,19 @@ TEST_F(DialogsTest, PropertiesStayOpenOnAFailedCheck)
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Messages().shown.size(), 1);
     EXPECT_EQ(m_doc.GetSet().GetSizes(), (QStringList{"88", "92", "96"}));
+    // Removing 96, the base of table 2 "Т2", is told each time OK is pressed.
+    m_doc.GetSet().GetTable(1)->SetName(QStringLiteral("Т2"));
+    m_doc.GetSet().GetTable(1)->SetRange(CICGradTableInfo::paramSize, 0, 2, 2);
+    dialog.ValuesEdit(0)->setPlainText(QStringLiteral("88\n92"));
+    for (int press = 0; press < 2; ++press) {
+        dialog.OkButton()->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_EQ(Messages().shown.size(), 2 + press);
+        EXPECT_EQ(Messages().shown.back().text, kv::FormatStr(3059, QStringLiteral("Размер"), QStringLiteral("96"), 2,
+                                                              QStringLiteral("Т2"), QStringLiteral("Размер")));
+        EXPECT_EQ(dialog.ValuesEdit(0)->toPlainText(), QStringLiteral("88\n92"));
+        EXPECT_EQ(m_doc.GetSet().GetSizes(), (QStringList{"88", "92", "96"}));
+    }
     // Put right, OK goes through and the set is changed.
     dialog.ValuesEdit(0)->setPlainText(QStringLiteral("84\n88\n92\n96"));
     dialog.NameEdit(0)->setText(QStringLiteral("Обхват"));
@@ -304,6 +317,15 @@ TEST_F(DialogsTest, DosImportNeedsAChosenName)
     ASSERT_EQ(dialog.List()->count(), 1);
     EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Б1"));
     dialog.List()->setCurrentRow(0);
+    // A factor that is no number is told each time; the dialog stays.
+    dialog.FactorEdit()->setText(QStringLiteral("сто"));
+    for (int press = 0; press < 2; ++press) {
+        Messages().Clear();
+        dialog.OnButtonOk();
+        EXPECT_EQ(Shown(), QStringList{QStringLiteral("Введите число.")}) << press;
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog.isVisible());
+    }
     dialog.FactorEdit()->setText(QStringLiteral("0.1"));
     dialog.OnButtonOk();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -589,6 +589,27 @@ TEST_F(LadderonAppTest, TableCommandsRunTheirDialogs)
     EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3063)});
 }
 
+// Averaging with no table chosen on a side, closed with OK or Cancel: no
+// table is added and nothing is said, each time.
+TEST_F(LadderonAppTest, AveragingWithoutATableChangesNothing)
+{
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Стандарт")), 0);
+    CMainFrame* frame = m_app->MainFrame();
+    CLadderonDoc& doc = m_app->Document();
+    const int tables = doc.GetSet().GetTableCount();
+    for (const char* button : {"OK", "OK", "Cancel"}) {
+        m_answer = [button](QDialog& dialog) { ClickDialogButton(dialog, QString::fromUtf8(button)); };
+        m_dialogs.clear();
+        Messages().Clear();
+        ASSERT_TRUE(m_app->IsCommandEnabled(ID_TABLE_AVERAGE));
+        frame->OnCommand(ID_TABLE_AVERAGE);
+        EXPECT_EQ(m_dialogs, QStringList{QStringLiteral("136")}) << button;
+        EXPECT_EQ(doc.GetSet().GetTableCount(), tables) << button;
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(doc.IsModified()) << button;
+    }
+}
+
 TEST_F(LadderonAppTest, ViewShowsTheTableAndCommitsItsEdits)
 {
     ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
@@ -869,6 +890,37 @@ TEST_F(LadderonAppTest, FirstStartSetIsSavedOverByItsUser)
     EXPECT_DOUBLE_EQ(saved.GetTable(0)->GetEntry(0).m_dValue, 7.0);
     for (int t = 0; t < saved.GetTableCount(); ++t)
         EXPECT_TRUE(saved.GetTable(t)->GetDescription().contains(QStringLiteral("164-88-96"))) << t;
+}
+
+// Another user's Ctrl+S over the standard set is refused with 3057 naming
+// its author, each time, and the file stays as it was.
+TEST_F(LadderonAppTest, SaveOverAnotherAuthorsSetIsRefused)
+{
+    ASSERT_TRUE(kv::InstallStandardSet(m_sets, QStringLiteral("Cutter")));
+    const QString path = QDir(m_sets).filePath(kv::StandardSetName() + QStringLiteral(".grd"));
+    auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Admin")), 0);
+    ASSERT_EQ(m_app->Document().GetPathName(), path);
+    CMainFrame* frame = m_app->MainFrame();
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    CICDbGrid* grid = m_app->View()->Grid();
+    grid->setFocus();
+    grid->SetFocusCell(1, 4);
+    QTest::keyClick(grid, Qt::Key_7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (int press = 0; press < 2; ++press) {
+        Messages().Clear();
+        QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(Shown(), QStringList{kv::FormatStr(3057, QStringLiteral("Cutter"))}) << press;
+        EXPECT_EQ(bytes(), before) << press;
+        EXPECT_TRUE(m_app->Document().IsModified()) << press;
+    }
 }
 
 // A set saved on its second table keeps that table's edits; reopened, it

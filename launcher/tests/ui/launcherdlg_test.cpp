@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -126,6 +127,26 @@ TEST_F(LauncherWindowTest, BoldCaptionsForInstalledAllowedModules)
     dlg.ModuleButton(3)->click();
     ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
     EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text, QStringLiteral("Подсистема Технология\n для Вас недоступна!"));
+
+    // Right 0 on the construction program: each press is refused, nothing
+    // starts and no token is made.
+    QFile::remove(m_dir.filePath(CModuleTable::ProgramFile(1) + QStringLiteral(".started")));
+    for (const QString& token : QDir(kv::LaunchTokenFolder()).entryList(QDir::Files))
+        QFile::remove(QDir(kv::LaunchTokenFolder()).filePath(token));
+    rights[1] = 0;
+    CLauncherDlg refused(QStringLiteral("Admin"), rights);
+    refused.show();
+    EXPECT_FALSE(refused.IsModuleBold(1));
+    for (int press = 0; press < 2; ++press) {
+        refused.ModuleButton(1)->click();
+        ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 2 + press);
+        EXPECT_EQ(kv::CurrentRecordingService()->shown.back().text,
+                  QStringLiteral("Подсистема Конструктор\n для Вас недоступна!"));
+        EXPECT_FALSE(refused.isMinimized());
+    }
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(CModuleTable::ProgramFile(1) + QStringLiteral(".started"))));
+    EXPECT_TRUE(QDir(kv::LaunchTokenFolder()).isEmpty());
 }
 
 TEST_F(LauncherWindowTest, FirstDesignPressShowsTheIntroductionOnce)
