@@ -922,6 +922,33 @@ TEST_F(MarkingTest, MarkingLineStyleAndChain)
     EXPECT_TRUE(Starts(RunOnPiece({{MARK_LINE, "Т 0 A ab C"}}), kv::ops::IDS_POINT_OFF_LINE));
 }
 
+TEST_F(MarkingTest, MarkingLineAtTheNearDistance)
+{
+    // ab runs along y = 0: a first point exactly the near distance off it is
+    // on the line, a hair farther is not; the default and a set distance,
+    // each twice.
+    struct Case {
+        const char* near;
+        const char* on;
+        const char* off;
+    };
+    for (const Case& c : {Case{nullptr, "100 12", "100 12.001"}, Case{"5", "100 5", "100 5.001"}}) {
+        for (int time = 0; time < 2; ++time) {
+            Rows rows;
+            if (c.near)
+                rows.push_back({VARIABLE, QStringLiteral("$NearDistance %1").arg(QLatin1String(c.near))});
+            rows.push_back({POINT, QStringLiteral("N - %1").arg(QLatin1String(c.on))});
+            rows.push_back({MARK_LINE, "Т 0 N ab B"});
+            ASSERT_EQ(RunOnPiece(rows), QString()) << c.on;
+            EXPECT_EQ(Detal().GetObjectCount(), 2) << c.on;
+            rows[rows.size() - 2] = {POINT, QStringLiteral("N - %1").arg(QLatin1String(c.off))};
+            const QString error = RunOnPiece(rows);
+            EXPECT_TRUE(Starts(error, kv::ops::IDS_LINE_MISSES_POINT)) << error.toStdString();
+            EXPECT_EQ(Detal().GetObjectCount(), 1) << c.off;
+        }
+    }
+}
+
 TEST_F(MarkingTest, MarkingLineDoublingBackIsRefused)
 {
     // Out along ab and back along it: a loop at B, twice; the piece keeps
