@@ -909,6 +909,11 @@ TEST_F(OperatorRowsTest, PictureFitting)
          {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 10 10"},
           {1145, "pic P1 P1 0:0 1:0 0:0:0"}},
          {"I pic 1 10 10"}},
+        // Scale kept, turned by the draft points' direction alone.
+        {"two equal places",
+         {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 10 10"},
+          {1111, "P2 - 10 110"}, {1145, "pic P1 P2 0:0 0:0 0:0:0"}},
+         {"I pic 1 -90 10"}},
     });
 }
 
