@@ -775,6 +775,12 @@ TEST_F(OperatorRowsTest, Bending)
         {"point off the line", with({{1111, "Z - 500 20"}, {1071, "s1 A Z 10"}}), {"E 5031 10"}},
         {"smoothness", with({{1067, "s1 5 s2 0"}}), {"K s1 7", "K s2 2", "L s1 0 0 1000 0"}},
         {"negative count", with({{1067, "s1 -1"}}), {"E 5046 9"}},
+        // Q2 and R lie nearest the first and the fifth of seven nodes.
+        {"smoothness between two points",
+         with({{1111, "Q2 - 200 0"}, {1111, "R - 800 0"}, {1067, "s1 5"}, {1067, "s1(Q2;R) 1"}}),
+         {"K s1 5", "L s1 0 0 1000 0"}},
+        {"smoothness between points at one node",
+         with({{1111, "Q2 - 200 0"}, {1067, "s1 5"}, {1067, "s1(Q2;Q2) 1"}}), {"E 5020 11"}},
     });
 }
 
