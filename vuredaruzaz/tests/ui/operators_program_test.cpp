@@ -642,6 +642,13 @@ TEST_F(OperatorRowsTest, DeletingPiecesAndClearing)
         {"clear the sheet", with({{1026, "D A ab B bc C ca"}, {1166, "Л"}}), {"X D", "X A", "X ab", "N F", "N G"}},
         {"clear around a piece", with({{1026, "D A ab B bc C ca"}, {1166, "D 10"}}), {"X F", "N G", "X ab"}},
         {"clear a point", with({{1166, "A"}}), {"E 5038 9"}},
+        // ab, 0 to 100, used from 20 to 60 and from 40 to 80: cut to 20 to 80.
+        {"clear a line two pieces use in part",
+         with({{1111, "P20 - 20 0"}, {1111, "P60 - 60 0"}, {1111, "P40 - 40 0"}, {1111, "P80 - 80 0"},
+               {1111, "K - 40 -50"}, {1111, "K2 - 60 -50"}, {1002, "k1 P60 K"}, {1002, "k2 K P20"},
+               {1002, "m1 P80 K2"}, {1002, "m2 K2 P40"}, {1026, "D1 P20 ab P60 k1 K k2"},
+               {1026, "D2 P40 ab P80 m1 K2 m2"}, {1166, "Л"}}),
+         {"X D1", "X D2", "L ab 20 0 80 0", "N bc", "N A"}},
     });
 }
 
