@@ -692,6 +692,16 @@ TEST_F(OperatorRowsTest, Directions)
          with({{1153, "P s [+] 100 Q1"}, {1153, "P s [-] 100 Q2"}, {1153, "P s [+] -100 Q3 l3"},
                {1153, "P s [+] h Q4"}}),
          {"P Q1 50 100", "P Q2 50 -100", "P Q3 50 -100", "L l3 50 0 50 -100", "P Q4 50 30"}},
+        // sp crosses x = 50 twice above P, symmetric about y = 100, sr is
+        // sp run backwards, sq crosses it below and above P: "[+]" takes the
+        // crossing with the smallest parameter along the perpendicular,
+        // "[-]" the largest, whichever way the spline runs.
+        {"perpendiculars to a spline crossed twice",
+         with({{1111, "S1 - 0 50"}, {1111, "S2 - 100 100"}, {1111, "S3 - 0 150"}, {1004, "sp S1 S2 S3"},
+               {1004, "sr S3 S2 S1"}, {1153, "P s [+] sp Q1"}, {1153, "P s [-] sp Q2"}, {1153, "P s [+] sr Q3"},
+               {1153, "P s [-] sr Q4"}, {1111, "T1 - 0 -50"}, {1111, "T2 - 100 0"}, {1111, "T3 - 0 50"},
+               {1004, "sq T1 T2 T3"}, {1153, "P s [+] sq Q5"}, {1153, "P s [-] sq Q6"}}),
+         {"P Q1 50 67.365", "P Q2 50 132.635", "P Q3 50 67.365", "P Q4 50 132.635", "P Q5 50 -32.635", "P Q6 50 32.635"}},
         {"perpendicular moving its base", with({{1153, "P s [+] 100 - l"}}), {"P P 50 100", "L l 50 100 50 100"}},
         {"perpendicular to its own base", with({{1153, "P s [+] P Q"}}), {"E 5232 14"}},
         {"bisector",
