@@ -826,6 +826,10 @@ TEST_F(OperatorRowsTest, CompletionPolylineAndCorrections)
          with({{1045, "sm A B K(0.5;0)"}}),
          {"O sm 50 0", "L sm 0 0 100 0"}},
         {"correction to the left", with({{1045, "sm A B K(0.5;0.1)"}}), {"O sm 50 10"}},
+        // M and M2 are both nearest the middle node: nothing changes.
+        {"correction with both anchors at one node",
+         with({{1111, "M2 - 52 50"}, {1045, "sm M M2 K(0.5;0.1)"}}),
+         {"K sm 3", "O sm 50 50", "L sm 0 0 100 0"}},
         // The recorded nodes are required: the resolver refuses a row without.
         {"correction without nodes", with({{1045, "sm A B"}}), {"X sm"}},
     });
