@@ -463,6 +463,11 @@ TEST_F(FormulasTest, UnknownTableParametersAndTheirMessages)
             } catch (const CICCalcException& e) {
                 EXPECT_EQ(e.GetErrorMessage(), c.message) << c.first << " " << pass;
             }
+            // The failing table formula is left current, wherever the
+            // search stopped and whichever row was current before.
+            EXPECT_EQ(m_formulas.GetText(m_formulas.GetCurRecord(), CICFormulas::fldDef), QStringLiteral("T"))
+                << c.first << " " << pass;
+            m_formulas.GotoRecord(pass == 0 ? 2 : 0);
         }
     }
 }

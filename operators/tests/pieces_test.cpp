@@ -486,6 +486,47 @@ TEST_F(SeamTest, PreviewShowsTheWalkAndTheSeamOnlyWhenAsked)
     }
 }
 
+// "a:b" grows the allowance along the stretch in proportion to the length
+// walked, one growth over all the outline lines a stretch covers; each
+// point qualifier hands its corner kind and values to the seam.
+TEST_F(SeamTest, GrowingAllowanceAndCornerQualifiers)
+{
+    struct Growth {
+        const char* row;
+        double area;
+    };
+    // P0 P3 is 50 long, P3 P2 100: over P0 P3 alone the side grows 10 to
+    // 20; over P0 P3 P2 it reaches 13.333 at P3 and 20 at P2.
+    for (const Growth& g : {Growth{"R ш 0 P0 10:20 P3 0 P2 0 P1 0 P0", 5750.0},
+                            Growth{"R ш 0 P0 10:20 P2 0 P1 0 P0", 7426.99}}) {
+        for (int time = 0; time < 2; ++time) {
+            ASSERT_EQ(RunRect({{SEAM, g.row}}), QString()) << g.row;
+            double area = 0;
+            ASSERT_TRUE(Piece(QStringLiteral("R"))->GetBorderArea(&area));
+            EXPECT_NEAR(area, g.area, 0.05) << g.row;
+        }
+    }
+
+    ASSERT_EQ(RunRect({}), QString());
+    struct Corner {
+        const char* qualifier;
+        int kind;
+        double value1, value2;
+    };
+    const Corner corners[] = {
+        {"(c;22;5;7)", 31, 5, 7}, {"(c;22;5)", 31, 0, 0}, {"(п;0)", 4, 0, 0},  {"(в;x)", 23, 0, 0},
+        {"(x;в)", 24, 0, 0},      {"(в;н)", 7, 0, 0},      {"(3;4)", 8, 3, 4}, {"(3)", 1, 0, 0},
+    };
+    for (const Corner& c : corners) {
+        const QString row = QStringLiteral("R ш 0 P0 10 P3%1 10 P2 10 P1 10 P0").arg(QString::fromUtf8(c.qualifier));
+        m_interp.ExecuteOperatorLine(m_interp.FindOperatorDefinition(SEAM), row, 0);
+        const kv::ops::SeamCorner read = kv::ops::ReadSeamCorner(m_interp, 5);
+        EXPECT_EQ(read.kind, c.kind) << c.qualifier;
+        EXPECT_DOUBLE_EQ(read.value1, c.value1) << c.qualifier;
+        EXPECT_DOUBLE_EQ(read.value2, c.value2) << c.qualifier;
+    }
+}
+
 TEST_F(SeamTest, WalkErrors)
 {
     EXPECT_TRUE(Starts(RunRect({{SEAM, "R ш 0 P0 10 P3 10 P3 10 P0"}}), kv::ops::IDS_SEAM_SET));
@@ -920,6 +961,33 @@ TEST_F(MarkingTest, MarkingLineStyleAndChain)
     }
     EXPECT_TRUE(Starts(RunOnPiece({{MARK_LINE, "Т 0 A bc C"}}), kv::ops::IDS_LINE_MISSES_POINT));
     EXPECT_TRUE(Starts(RunOnPiece({{MARK_LINE, "Т 0 A ab C"}}), kv::ops::IDS_POINT_OFF_LINE));
+}
+
+TEST_F(MarkingTest, MarkingLineAtTheNearDistance)
+{
+    // ab runs along y = 0: a first point exactly the near distance off it is
+    // on the line, a hair farther is not; the default and a set distance,
+    // each twice.
+    struct Case {
+        const char* near;
+        const char* on;
+        const char* off;
+    };
+    for (const Case& c : {Case{nullptr, "100 12", "100 12.001"}, Case{"5", "100 5", "100 5.001"}}) {
+        for (int time = 0; time < 2; ++time) {
+            Rows rows;
+            if (c.near)
+                rows.push_back({VARIABLE, QStringLiteral("$NearDistance %1").arg(QLatin1String(c.near))});
+            rows.push_back({POINT, QStringLiteral("N - %1").arg(QLatin1String(c.on))});
+            rows.push_back({MARK_LINE, "Т 0 N ab B"});
+            ASSERT_EQ(RunOnPiece(rows), QString()) << c.on;
+            EXPECT_EQ(Detal().GetObjectCount(), 2) << c.on;
+            rows[rows.size() - 2] = {POINT, QStringLiteral("N - %1").arg(QLatin1String(c.off))};
+            const QString error = RunOnPiece(rows);
+            EXPECT_TRUE(Starts(error, kv::ops::IDS_LINE_MISSES_POINT)) << error.toStdString();
+            EXPECT_EQ(Detal().GetObjectCount(), 1) << c.off;
+        }
+    }
 }
 
 TEST_F(MarkingTest, MarkingLineDoublingBackIsRefused)

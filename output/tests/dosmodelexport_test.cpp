@@ -178,6 +178,26 @@ TEST_F(DosModelExportTest, HeaderAndGrid)
     EXPECT_EQ(history.readAll(), QByteArray("skirt.mod\r\n"));
 }
 
+// A 40-character name keeps 37 characters and its NUL, in code page 866
+// with Latin letters and digits as they are; the class field of six bytes
+// keeps three characters, two blanks and the NUL (the format's width);
+// written twice over the same file.
+TEST_F(DosModelExportTest, LongNamesAreCutToTheirFields)
+{
+    const QString name = QStringLiteral("Перед юбки AB12 ") + QString(24, QChar(u'ж'));
+    ASSERT_EQ(name.size(), 40);
+    for (int i = 0; i < m_model.GetTrioCount(); ++i)
+        dynamic_cast<CICDetalModel*>(m_model.GetTrio(i)->GetDetal(0))->SetName(name);
+    for (int time = 0; time < 2; ++time) {
+        ASSERT_TRUE(m_model.ExportDosModel(m_path, QStringLiteral("skirt.mod"), m_dir.path(), m_set,
+                                           QStringLiteral("Иванова")));
+        const QByteArray b = Written();
+        EXPECT_EQ(b.mid(150, 38), kv::ToCp866(name.left(37)) + QByteArray(1, '\0')) << time;
+        EXPECT_EQ(b.mid(138, 6), kv::ToCp866(QStringLiteral("ЮБ1")) + QByteArray("  ") + QByteArray(1, '\0'));
+        EXPECT_EQ(ExportWordAt(b, 188), 0) << time;
+    }
+}
+
 TEST_F(DosModelExportTest, ReadBackByTheDosModelReader)
 {
     ASSERT_TRUE(m_model.ExportDosModel(m_path, QStringLiteral("skirt.mod"), QString(), m_set, QStringLiteral("Иванова")));

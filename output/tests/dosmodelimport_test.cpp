@@ -313,6 +313,37 @@ TEST_F(ModelFileImportTest, RefusedDosFileIsReportedByItsReaderAndLeavesTheModel
     EXPECT_GT(model.GetTrioCount(), 0);
 }
 
+// Versions 10 to 23 are read; an older or newer one, and the algorithm
+// and work signatures, are refused with the reading error carrying the
+// version's message; each twice, into a fresh model and into a read one.
+TEST_F(ModelFileImportTest, VersionsAndSignaturesOutsideTheModelFileAreRefused)
+{
+    struct Case {
+        const char* signature;
+        int version;
+        int inner;   // 0: read
+    };
+    const QString path = m_dir.filePath(QStringLiteral("skirt.cnstr"));
+    CICModel read;
+    for (const Case& c : {Case{"kvstu", 23, 0}, Case{"kvstu", 10, 0}, Case{"kvstu", 24, 2266}, Case{"kvstu", 9, 2265},
+                          Case{"kvalg", 23, 2265}, Case{"kvwrk", 23, 2265}}) {
+        std::vector<std::unique_ptr<CICDetalModel>> pieces;
+        pieces.push_back(kv::test::RectBorderPiece("Перед", 10, 20, 100, 50));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(StoredModelFile(c.signature, c.version, std::move(pieces)));
+        file.close();
+        const QString inner = c.inner == 2266 ? kv::FormatStr(2266, path, 23) : kv::FormatStr(2265, path);
+        const QString expected = c.inner == 0 ? QString() : kv::FormatStr(2267, path, inner);
+        for (int time = 0; time < 2; ++time) {
+            CICModel fresh;
+            EXPECT_EQ(Error(time == 0 ? fresh : read, path), expected) << c.signature << " " << c.version;
+            if (c.inner == 0)
+                EXPECT_EQ((time == 0 ? fresh : read).GetTrioCount(), 1) << c.signature << " " << c.version;
+        }
+    }
+}
+
 TEST_F(ModelFileImportTest, AlgorithmFileModelIsScaledAboutTheOrigin)
 {
     std::vector<std::unique_ptr<CICDetalModel>> pieces;

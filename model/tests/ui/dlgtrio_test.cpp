@@ -67,6 +67,28 @@ TEST_F(TrioDialogTest, ChangeTrioDefOffersTheRangeAndKeepsTypedText)
         CICModelTrioDef(QStringLiteral("96"), QStringLiteral("170"), QStringLiteral("3"))));
 }
 
+// A set without sizes: empty combos, and Enter stores empty values,
+// twice.
+TEST_F(TrioDialogTest, ChangeTrioDefOfASetWithoutSizesStoresEmptyValues)
+{
+    CICModel empty;
+    for (int time = 0; time < 2; ++time) {
+        CICDlgChangeTrioDef dialog;
+        dialog.SetLadderon(&empty.GetMainLadderon());
+        dialog.SetTrioDef(CICModelTrioDef(QStringLiteral("96"), QStringLiteral("170"), QStringLiteral("1")));
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(dialog.Combo(i)->count(), 0) << i;
+            EXPECT_EQ(dialog.Combo(i)->currentText(), QString()) << i;
+        }
+        QTest::keyClick(dialog.Combo(0), Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted)) << time;
+        EXPECT_TRUE(dialog.GetTrioDef().IsEqual(CICModelTrioDef(QString(), QString(), QString()))) << time;
+    }
+}
+
 TEST_F(TrioDialogTest, GridShowsMarksAndCtrlClearsThePage)
 {
     CICDlgChoiseTrio dialog;

@@ -642,6 +642,13 @@ TEST_F(OperatorRowsTest, DeletingPiecesAndClearing)
         {"clear the sheet", with({{1026, "D A ab B bc C ca"}, {1166, "Л"}}), {"X D", "X A", "X ab", "N F", "N G"}},
         {"clear around a piece", with({{1026, "D A ab B bc C ca"}, {1166, "D 10"}}), {"X F", "N G", "X ab"}},
         {"clear a point", with({{1166, "A"}}), {"E 5038 9"}},
+        // ab, 0 to 100, used from 20 to 60 and from 40 to 80: cut to 20 to 80.
+        {"clear a line two pieces use in part",
+         with({{1111, "P20 - 20 0"}, {1111, "P60 - 60 0"}, {1111, "P40 - 40 0"}, {1111, "P80 - 80 0"},
+               {1111, "K - 40 -50"}, {1111, "K2 - 60 -50"}, {1002, "k1 P60 K"}, {1002, "k2 K P20"},
+               {1002, "m1 P80 K2"}, {1002, "m2 K2 P40"}, {1026, "D1 P20 ab P60 k1 K k2"},
+               {1026, "D2 P40 ab P80 m1 K2 m2"}, {1166, "Л"}}),
+         {"X D1", "X D2", "L ab 20 0 80 0", "N bc", "N A"}},
     });
 }
 
@@ -685,6 +692,16 @@ TEST_F(OperatorRowsTest, Directions)
          with({{1153, "P s [+] 100 Q1"}, {1153, "P s [-] 100 Q2"}, {1153, "P s [+] -100 Q3 l3"},
                {1153, "P s [+] h Q4"}}),
          {"P Q1 50 100", "P Q2 50 -100", "P Q3 50 -100", "L l3 50 0 50 -100", "P Q4 50 30"}},
+        // sp crosses x = 50 twice above P, symmetric about y = 100, sr is
+        // sp run backwards, sq crosses it below and above P: "[+]" takes the
+        // crossing with the smallest parameter along the perpendicular,
+        // "[-]" the largest, whichever way the spline runs.
+        {"perpendiculars to a spline crossed twice",
+         with({{1111, "S1 - 0 50"}, {1111, "S2 - 100 100"}, {1111, "S3 - 0 150"}, {1004, "sp S1 S2 S3"},
+               {1004, "sr S3 S2 S1"}, {1153, "P s [+] sp Q1"}, {1153, "P s [-] sp Q2"}, {1153, "P s [+] sr Q3"},
+               {1153, "P s [-] sr Q4"}, {1111, "T1 - 0 -50"}, {1111, "T2 - 100 0"}, {1111, "T3 - 0 50"},
+               {1004, "sq T1 T2 T3"}, {1153, "P s [+] sq Q5"}, {1153, "P s [-] sq Q6"}}),
+         {"P Q1 50 67.365", "P Q2 50 132.635", "P Q3 50 67.365", "P Q4 50 132.635", "P Q5 50 -32.635", "P Q6 50 32.635"}},
         {"perpendicular moving its base", with({{1153, "P s [+] 100 - l"}}), {"P P 50 100", "L l 50 100 50 100"}},
         {"perpendicular to its own base", with({{1153, "P s [+] P Q"}}), {"E 5232 14"}},
         {"bisector",
@@ -775,6 +792,12 @@ TEST_F(OperatorRowsTest, Bending)
         {"point off the line", with({{1111, "Z - 500 20"}, {1071, "s1 A Z 10"}}), {"E 5031 10"}},
         {"smoothness", with({{1067, "s1 5 s2 0"}}), {"K s1 7", "K s2 2", "L s1 0 0 1000 0"}},
         {"negative count", with({{1067, "s1 -1"}}), {"E 5046 9"}},
+        // Q2 and R lie nearest the first and the fifth of seven nodes.
+        {"smoothness between two points",
+         with({{1111, "Q2 - 200 0"}, {1111, "R - 800 0"}, {1067, "s1 5"}, {1067, "s1(Q2;R) 1"}}),
+         {"K s1 5", "L s1 0 0 1000 0"}},
+        {"smoothness between points at one node",
+         with({{1111, "Q2 - 200 0"}, {1067, "s1 5"}, {1067, "s1(Q2;Q2) 1"}}), {"E 5020 11"}},
     });
 }
 
@@ -803,6 +826,10 @@ TEST_F(OperatorRowsTest, CompletionPolylineAndCorrections)
          with({{1045, "sm A B K(0.5;0)"}}),
          {"O sm 50 0", "L sm 0 0 100 0"}},
         {"correction to the left", with({{1045, "sm A B K(0.5;0.1)"}}), {"O sm 50 10"}},
+        // M and M2 are both nearest the middle node: nothing changes.
+        {"correction with both anchors at one node",
+         with({{1111, "M2 - 52 50"}, {1045, "sm M M2 K(0.5;0.1)"}}),
+         {"K sm 3", "O sm 50 50", "L sm 0 0 100 0"}},
         // The recorded nodes are required: the resolver refuses a row without.
         {"correction without nodes", with({{1045, "sm A B"}}), {"X sm"}},
     });
@@ -909,6 +936,11 @@ TEST_F(OperatorRowsTest, PictureFitting)
          {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 10 10"},
           {1145, "pic P1 P1 0:0 1:0 0:0:0"}},
          {"I pic 1 10 10"}},
+        // Scale kept, turned by the draft points' direction alone.
+        {"two equal places",
+         {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 10 10"},
+          {1111, "P2 - 10 110"}, {1145, "pic P1 P2 0:0 0:0 0:0:0"}},
+         {"I pic 1 -90 10"}},
     });
 }
 
