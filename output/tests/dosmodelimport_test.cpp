@@ -338,8 +338,9 @@ TEST_F(ModelFileImportTest, VersionsAndSignaturesOutsideTheModelFileAreRefused)
         for (int time = 0; time < 2; ++time) {
             CICModel fresh;
             EXPECT_EQ(Error(time == 0 ? fresh : read, path), expected) << c.signature << " " << c.version;
-            if (c.inner == 0)
+            if (c.inner == 0) {
                 EXPECT_EQ((time == 0 ? fresh : read).GetTrioCount(), 1) << c.signature << " " << c.version;
+            }
         }
     }
 }
