@@ -1308,6 +1308,59 @@ TEST_F(OperatorRowsTest, BezierCorrectionRowReopensInItsMaster)
     }
 }
 
+// "Коррекция Безье" over the whole of a smooth line filled with added
+// nodes (by its own row, then by the correction before) starts from the
+// line's own nodes: the added nodes are dropped and the handles stand on
+// the same nodes each time.
+TEST_F(OperatorRowsTest, BezierCorrectionOfACorrectedLineDropsItsAddedNodes)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet},       {1111, "A - 100 100"},    {1111, "M1 - 500 400"},
+                                 {1111, "M2 - 900 400"}, {1111, "B - 1300 100"},  {1004, "sm A M1 M2 B"},
+                                 {1111, "Z - 0 0"},      {0, QString()}});
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    auto answer = [this](const QString& text) {
+        QWidget* input = m_app->MainFrame()->OutputBar()->Input();
+        Type(input, text);
+        Key(input, Qt::Key_Return);
+    };
+    const auto addedIn = [](const CICGeomSplain& s) {
+        int added = 0;
+        for (int i = 0; i < s.GetNodeCount(); ++i)
+            added += s.GetNodeType(i) == SplainPointAdded;
+        return added;
+    };
+    const auto smooth = [this] {
+        return dynamic_cast<const CICGeomSplain*>(Draft().FindObject(QStringLiteral("sm"))->GetGeom());
+    };
+    ASSERT_NE(smooth(), nullptr);
+    ASSERT_GT(addedIn(*smooth()), 0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        m_app->MainFrame()->MenuCommand(32979)->trigger();
+        for (const char* text : {"sm", "A", "B"})
+            answer(QString::fromUtf8(text));
+        auto* master = dynamic_cast<CICMasterLineCorrection2*>(m_doc->m_interpreter.GetActiveMaster());
+        ASSERT_NE(master, nullptr) << Messages().toStdString();
+        // The handles stand on A, M1, M2 and B only, not on added nodes.
+        const CICGeomPoint ends[] = {{100, 100}, {500, 400}, {500, 400}, {900, 400}, {900, 400}, {1300, 100}};
+        ASSERT_EQ(master->GetModel().GetArmCount(), 6);
+        for (int h = 0; h < 6; ++h) {
+            EXPECT_NEAR(master->GetModel().Arm(h).x1, ends[h].x, 1e-6) << h;
+            EXPECT_NEAR(master->GetModel().Arm(h).y1, ends[h].y, 1e-6) << h;
+        }
+        const CICCorrectionArm arm = master->GetModel().Arm(1);
+        answer(kv::Sprintf(QStringLiteral("L(%lf;%lf)"), arm.x2 + 50, arm.y2 + 80));
+        answer(QString());
+        ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        ASSERT_NE(smooth(), nullptr);
+        EXPECT_GT(addedIn(*smooth()), 0);
+    }
+}
+
 // What a row keeps for the end of the run ("Продлить" of an arc without a
 // distance) is shown after F10 over that row too, once; the next run
 // shows its own.
