@@ -2375,6 +2375,16 @@ TEST_F(OperatorRowsTest, SpaceGeometryEdges)
                {1100, "cyl ring wall c1 24 4"}, {1089, "mid 0 0 1000"}, {1101, "hz mid 5000"},
                {1134, "w2 cyl hz V1 V2 1"}}),
          {"X w2", "P3 V1 0 1000 1000", "P3 V2 0 1000 1000"}},
+        // A sweep stands where its anchor meets the path's start: an anchor
+        // 50 along the profile moves the whole surface back by 50.
+        {"a sweep anchored at its path's start",
+         with({{1089, "mid 0 0 50"}, {1101, "hz mid 5000"},
+               {1100, "sw s ax o 4 4"}, {1134, "il sw hz e1 e2"}}),
+         {"X il", "P3 e1 0 0 50", "P3 e2 100 0 50"}},
+        {"a sweep anchored away from its path's start",
+         with({{1089, "k 50 0 0"}, {1089, "mid 0 0 50"}, {1101, "hz mid 5000"},
+               {1100, "sw s ax k 4 4"}, {1134, "il sw hz e1 e2"}}),
+         {"X il", "P3 e1 -50 0 50", "P3 e2 50 0 50"}},
     });
 }
 
