@@ -2385,6 +2385,13 @@ TEST_F(OperatorRowsTest, SpaceGeometryEdges)
          with({{1089, "k 50 0 0"}, {1089, "mid 0 0 50"}, {1101, "hz mid 5000"},
                {1100, "sw s ax k 4 4"}, {1134, "il sw hz e1 e2"}}),
          {"X il", "P3 e1 -50 0 50", "P3 e2 50 0 50"}},
+        // Between two points along two guides the blend's edges are the
+        // guides: halfway up it runs from one guide's middle to the other's.
+        {"a blend of two points along two guides",
+         with({{1089, "m1 100 0 100"}, {1089, "m2 -100 0 100"}, {1091, "g1 o m1 t"}, {1091, "g2 o m2 t"},
+               {1128, "gb o t 4 4 g1 g2"}, {1089, "mid 0 0 100"}, {1101, "hz mid 5000"},
+               {1134, "il gb hz e1 e2"}}),
+         {"X il", "P3 e1 100 0 100", "P3 e2 -100 0 100"}},
     });
 }
 
