@@ -1361,6 +1361,43 @@ TEST_F(OperatorRowsTest, BezierCorrectionOfACorrectedLineDropsItsAddedNodes)
     }
 }
 
+// A drag held below the operator list scrolls it down row by row, a drag
+// above it back up; the button let go stops it. Twice.
+TEST_F(OperatorRowsTest, ADragHeldOutsideTheOperatorListScrollsIt)
+{
+    Rows rows = {{1000, kSheet}};
+    for (int i = 0; i < 60; ++i)
+        rows.push_back({1111, kv::Sprintf(QStringLiteral("P%d - %d 0"), i, i)});
+    rows.push_back({0, QString()});
+    SetRows(m_doc->m_algorithm, rows);
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(frame, nullptr);
+    CICDbGrid* grid = frame->OperatorView()->GetGrid();
+    QWindow* window = grid->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::qWaitForWindowExposed(window);
+    const int fixed = grid->GetFixedRowCount();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QRect cell;
+        // Not on the focus cell: pressed there the button edits it.
+        ASSERT_TRUE(grid->GetCellRect(fixed + 2 + 3 * round, 1, &cell));
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grid->viewport()->mapTo(grid->window(), cell.center()));
+        const int start = grid->GetFocusCell().row;
+        QCursor::setPos(grid->viewport()->mapToGlobal(QPoint(cell.center().x(), grid->viewport()->height() + 40)));
+        QTest::qWait(300);
+        const int down = grid->GetFocusCell().row;
+        EXPECT_GT(down, start + 3);
+        QCursor::setPos(grid->viewport()->mapToGlobal(QPoint(cell.center().x(), -20)));
+        QTest::qWait(300);
+        EXPECT_LT(grid->GetFocusCell().row, down);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grid->viewport()->mapTo(grid->window(), QPoint(cell.center().x(), -20)));
+        const int left = grid->GetFocusCell().row;
+        QTest::qWait(150);
+        EXPECT_EQ(grid->GetFocusCell().row, left);
+    }
+}
+
 // What a row keeps for the end of the run ("Продлить" of an arc without a
 // distance) is shown after F10 over that row too, once; the next run
 // shows its own.
