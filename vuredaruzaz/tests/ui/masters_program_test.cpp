@@ -737,6 +737,71 @@ TEST_F(MastersProgramTest, ModelImportTakesTheFileChosenInItsDialog)
     }
 }
 
+// "Импорт модели" lays the piece's objects at its place on the new sheet:
+// its own coordinates moved by the placement's origin only, the same for a
+// model file whose piece kept a placement of its own (moved and turned),
+// and again after the algorithm ran anew.
+TEST_F(MastersProgramTest, ModelImportLaysThePieceAtItsPlaceOnTheNewSheet)
+{
+    struct Case
+    {
+        const char* name;
+        double x, y, angle;
+    } cases[] = {{"laid at the origin", 0, 0, 0}, {"kept moved and turned", 100, 50, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString model = m_tmp.filePath(QString::fromUtf8(c.name) + QStringLiteral(".cnstr"));
+        std::vector<std::unique_ptr<CICDetalModel>> pieces;
+        pieces.push_back(kv::test::RectBorderPiece(c.name[0] == 'l' ? "Перед" : "Спинка", 0, 0, 100, 50));
+        pieces.back()->GetPlacement().SetAngle(c.angle);
+        pieces.back()->GetPlacement().MoveOriginLocal(c.x, c.y);
+        {
+            QFile file(model);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_GT(file.write(StoredModelFile("kvdem", 23, std::move(pieces))), 0);
+        }
+        ModalSteps steps;
+        steps.Answer<QFileDialog>([&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(model);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        steps.Answer<QFileDialog>([](QFileDialog*) {});
+        const int records = m_doc->m_draft.GetNumRecords();
+        m_app->StartOperatorMaster(1116);
+        Answer(QStringLiteral("10"));
+        Answer(QStringLiteral("0"));
+        m_app->OnCommand(32881);
+        Key(m_view, Qt::Key_Escape);
+        ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+            int points = 0;
+            for (int r = records; r < m_doc->m_draft.GetNumRecords(); ++r) {
+                CICDraftObject* object = m_doc->m_draft.GetObjectAt(r);
+                const auto* p = object != nullptr ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+                if (p == nullptr)
+                    continue;
+                ++points;
+                minX = std::min(minX, p->x);
+                minY = std::min(minY, p->y);
+                maxX = std::max(maxX, p->x);
+                maxY = std::max(maxY, p->y);
+            }
+            // Turned for the grain (50 wide, 100 high), at the gap of 10 and
+            // the strip's margin of 1 from the sheet's corner.
+            EXPECT_EQ(points, 4);
+            EXPECT_NEAR(minX, 1001, 1e-6);
+            EXPECT_NEAR(minY, 1001, 1e-6);
+            EXPECT_NEAR(maxX, 1051, 1e-6);
+            EXPECT_NEAR(maxY, 1101, 1e-6);
+            m_app->RunActive();
+        }
+    }
+}
+
 // "Импорт модели" of the same model a second time: its piece's name is taken,
 // so the row stops with 5008 and adds neither a sheet nor objects; the draft
 // keeps the first import. Again the third time.

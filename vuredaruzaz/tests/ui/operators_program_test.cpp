@@ -1340,6 +1340,96 @@ TEST_F(OperatorRowsTest, BezierCorrectionRowReopensInItsMaster)
     }
 }
 
+// "Коррекция Безье" over the whole of a smooth line filled with added
+// nodes (by its own row, then by the correction before) starts from the
+// line's own nodes: the added nodes are dropped and the handles stand on
+// the same nodes each time.
+TEST_F(OperatorRowsTest, BezierCorrectionOfACorrectedLineDropsItsAddedNodes)
+{
+    SetRows(m_doc->m_algorithm, {{1000, kSheet},       {1111, "A - 100 100"},    {1111, "M1 - 500 400"},
+                                 {1111, "M2 - 900 400"}, {1111, "B - 1300 100"},  {1004, "sm A M1 M2 B"},
+                                 {1111, "Z - 0 0"},      {0, QString()}});
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    auto answer = [this](const QString& text) {
+        QWidget* input = m_app->MainFrame()->OutputBar()->Input();
+        Type(input, text);
+        Key(input, Qt::Key_Return);
+    };
+    const auto addedIn = [](const CICGeomSplain& s) {
+        int added = 0;
+        for (int i = 0; i < s.GetNodeCount(); ++i)
+            added += s.GetNodeType(i) == SplainPointAdded;
+        return added;
+    };
+    const auto smooth = [this] {
+        return dynamic_cast<const CICGeomSplain*>(Draft().FindObject(QStringLiteral("sm"))->GetGeom());
+    };
+    ASSERT_NE(smooth(), nullptr);
+    ASSERT_GT(addedIn(*smooth()), 0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        m_app->MainFrame()->MenuCommand(32979)->trigger();
+        for (const char* text : {"sm", "A", "B"})
+            answer(QString::fromUtf8(text));
+        auto* master = dynamic_cast<CICMasterLineCorrection2*>(m_doc->m_interpreter.GetActiveMaster());
+        ASSERT_NE(master, nullptr) << Messages().toStdString();
+        // The handles stand on A, M1, M2 and B only, not on added nodes.
+        const CICGeomPoint ends[] = {{100, 100}, {500, 400}, {500, 400}, {900, 400}, {900, 400}, {1300, 100}};
+        ASSERT_EQ(master->GetModel().GetArmCount(), 6);
+        for (int h = 0; h < 6; ++h) {
+            EXPECT_NEAR(master->GetModel().Arm(h).x1, ends[h].x, 1e-6) << h;
+            EXPECT_NEAR(master->GetModel().Arm(h).y1, ends[h].y, 1e-6) << h;
+        }
+        const CICCorrectionArm arm = master->GetModel().Arm(1);
+        answer(kv::Sprintf(QStringLiteral("L(%lf;%lf)"), arm.x2 + 50, arm.y2 + 80));
+        answer(QString());
+        ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        ASSERT_NE(smooth(), nullptr);
+        EXPECT_GT(addedIn(*smooth()), 0);
+    }
+}
+
+// A drag held below the operator list scrolls it down row by row, a drag
+// above it back up; the button let go stops it. Twice.
+TEST_F(OperatorRowsTest, ADragHeldOutsideTheOperatorListScrollsIt)
+{
+    Rows rows = {{1000, kSheet}};
+    for (int i = 0; i < 60; ++i)
+        rows.push_back({1111, kv::Sprintf(QStringLiteral("P%d - %d 0"), i, i)});
+    rows.push_back({0, QString()});
+    SetRows(m_doc->m_algorithm, rows);
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(frame, nullptr);
+    CICDbGrid* grid = frame->OperatorView()->GetGrid();
+    QWindow* window = grid->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::qWaitForWindowExposed(window);
+    const int fixed = grid->GetFixedRowCount();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QRect cell;
+        // Not on the focus cell: pressed there the button edits it.
+        ASSERT_TRUE(grid->GetCellRect(fixed + 2 + 3 * round, 1, &cell));
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grid->viewport()->mapTo(grid->window(), cell.center()));
+        const int start = grid->GetFocusCell().row;
+        QCursor::setPos(grid->viewport()->mapToGlobal(QPoint(cell.center().x(), grid->viewport()->height() + 40)));
+        QTest::qWait(300);
+        const int down = grid->GetFocusCell().row;
+        EXPECT_GT(down, start + 3);
+        QCursor::setPos(grid->viewport()->mapToGlobal(QPoint(cell.center().x(), -20)));
+        QTest::qWait(300);
+        EXPECT_LT(grid->GetFocusCell().row, down);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grid->viewport()->mapTo(grid->window(), QPoint(cell.center().x(), -20)));
+        const int left = grid->GetFocusCell().row;
+        QTest::qWait(150);
+        EXPECT_EQ(grid->GetFocusCell().row, left);
+    }
+}
+
 // What a row keeps for the end of the run ("Продлить" of an arc without a
 // distance) is shown after F10 over that row too, once; the next run
 // shows its own.
@@ -2354,6 +2444,23 @@ TEST_F(OperatorRowsTest, SpaceGeometryEdges)
                {1100, "cyl ring wall c1 24 4"}, {1089, "mid 0 0 1000"}, {1101, "hz mid 5000"},
                {1134, "w2 cyl hz V1 V2 1"}}),
          {"X w2", "P3 V1 0 1000 1000", "P3 V2 0 1000 1000"}},
+        // A sweep stands where its anchor meets the path's start: an anchor
+        // 50 along the profile moves the whole surface back by 50.
+        {"a sweep anchored at its path's start",
+         with({{1089, "mid 0 0 50"}, {1101, "hz mid 5000"},
+               {1100, "sw s ax o 4 4"}, {1134, "il sw hz e1 e2"}}),
+         {"X il", "P3 e1 0 0 50", "P3 e2 100 0 50"}},
+        {"a sweep anchored away from its path's start",
+         with({{1089, "k 50 0 0"}, {1089, "mid 0 0 50"}, {1101, "hz mid 5000"},
+               {1100, "sw s ax k 4 4"}, {1134, "il sw hz e1 e2"}}),
+         {"X il", "P3 e1 -50 0 50", "P3 e2 50 0 50"}},
+        // Between two points along two guides the blend's edges are the
+        // guides: halfway up it runs from one guide's middle to the other's.
+        {"a blend of two points along two guides",
+         with({{1089, "m1 100 0 100"}, {1089, "m2 -100 0 100"}, {1091, "g1 o m1 t"}, {1091, "g2 o m2 t"},
+               {1128, "gb o t 4 4 g1 g2"}, {1089, "mid 0 0 100"}, {1101, "hz mid 5000"},
+               {1134, "il gb hz e1 e2"}}),
+         {"X il", "P3 e1 100 0 100", "P3 e2 -100 0 100"}},
     });
 }
 
