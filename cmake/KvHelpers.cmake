@@ -92,7 +92,9 @@ endfunction()
 # hives and tests running side by side do not meet.
 function(kv_register_test test exe leaks timeout labels extra)
   set(home ${CMAKE_BINARY_DIR}/testhome/${test})
-  add_test(NAME ${test} COMMAND ${exe})
+  # Every run starts from an empty home: what an earlier run left there
+  # (settings, recent files, documents) must not decide this one.
+  add_test(NAME ${test} COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && exec \"$0\"" $<TARGET_FILE:${exe}> ${home})
   set(env "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_RUNTIME_DIR=${home}/run;KROVETA_MACHINE_DIR=${home}/machine;ASAN_OPTIONS=detect_leaks=${leaks};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(extra)
     list(APPEND env ${extra})

@@ -1,8 +1,10 @@
 #include "settings/ui/dlgdictionary.h"
 
+#include "geometry/exception.h"
 #include "geometry/textfunctions.h"
 #include "platform/strings.h"
 #include "settings/defaultoperands.h"
+#include "settings/dictionary.h"
 #include "settings/paramscommon.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/texttable.h"
@@ -21,6 +23,20 @@
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------- translation settings
+
+bool CICDlgTranslationParams::EditSettings(CICParamsVuredaruzaz& params, QWidget* parent)
+{
+    CICDictionary& dictionary = params.m_dictionary;
+    auto save = [&dictionary] {
+        try {
+            dictionary.Save();
+        } catch (const CICException& e) {
+            e.ReportError();
+        }
+    };
+    CICDlgTranslationParams dialog(params, dictionary.Table(), save, [&dictionary] { dictionary.Load(); }, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
 
 CICDlgTranslationParams::CICDlgTranslationParams(CICParamsCommon& params, CICTextTable& dictionary,
                                                  std::function<void()> save, std::function<void()> load,

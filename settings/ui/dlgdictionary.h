@@ -12,6 +12,7 @@
 class CGridCtrl;
 class CICDataSet;
 class CICParamsCommon;
+class CICParamsVuredaruzaz;
 class CICTextTable;
 class QComboBox;
 class QListWidget;
@@ -26,6 +27,10 @@ public:
     // languages); save and load write and read it back from its file.
     CICDlgTranslationParams(CICParamsCommon& params, CICTextTable& dictionary, std::function<void()> save,
                             std::function<void()> load, QWidget* parent = nullptr);
+
+    // The dialog over the settings' own dictionary, which a failed save
+    // reports and a reload reads back from its file; true on OK.
+    static bool EditSettings(CICParamsVuredaruzaz& params, QWidget* parent);
 
     QListWidget* OutList() const { return m_out; }
     QComboBox* InList() const { return m_in; }

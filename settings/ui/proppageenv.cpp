@@ -6,7 +6,6 @@
 #include "platform/strings.h"
 #include "settings/auxtables.h"
 #include "settings/paramsvuredaruzaz.h"
-#include "geometry/exception.h"
 #include "settings/ui/dlgdb.h"
 #include "settings/ui/dlgdictionary.h"
 #include "settings/ui/dlggrid.h"
@@ -203,17 +202,7 @@ CICPropPageMode::CICPropPageMode(CICParamsVuredaruzaz& p, QWidget* parent)
     });
     connect(AddButton(grid, row++, IDC_TRANSLATION, QStringLiteral("Настройки перевода")), &QAbstractButton::clicked,
             this, [this] {
-                CICDictionary& dictionary = m_params.m_dictionary;
-                auto save = [&dictionary] {
-                    try {
-                        dictionary.Save();
-                    } catch (const CICException& e) {
-                        e.ReportError();
-                    }
-                };
-                CICDlgTranslationParams dialog(m_params, dictionary.Table(), save, [&dictionary] { dictionary.Load(); },
-                                               this);
-                if (dialog.exec() == QDialog::Accepted)
+                if (CICDlgTranslationParams::EditSettings(m_params, this))
                     SetModified();
             });
     connect(AddButton(grid, row++, IDC_DISPATCHER, QStringLiteral("Диспетчер")), &QAbstractButton::clicked, this, [this] {

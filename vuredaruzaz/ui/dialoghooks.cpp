@@ -423,17 +423,7 @@ void Install(CVuredaruzazApp& app)
         dialog.m_pZoomStep = &zoomStep;
         dialog.m_onTranslation = [shell](QWidget* owner) {
             CICParamsVuredaruzaz& settings = shell->Params();
-            CICDictionary& dictionary = settings.m_dictionary;
-            auto save = [&dictionary] {
-                try {
-                    dictionary.Save();
-                } catch (const CICException& e) {
-                    e.ReportError();
-                }
-            };
-            CICDlgTranslationParams translation(settings, dictionary.Table(), save, [&dictionary] { dictionary.Load(); },
-                                                owner);
-            if (translation.exec() == QDialog::Accepted)
+            if (CICDlgTranslationParams::EditSettings(settings, owner))
                 settings.SaveConfig();
         };
         return dialog.exec() == QDialog::Accepted;
