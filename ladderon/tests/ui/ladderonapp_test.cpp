@@ -214,6 +214,27 @@ protected:
         args += extra;
         return m_app->InitInstance(args);
     }
+    // The standard set a first start installs, opened from the chooser by
+    // the user given, with its first sign's value typed as 7.
+    void EditStandardSetAs(const QString& user, const QString& path)
+    {
+        m_chooserRow = 1;
+        EXPECT_EQ(StartAs(user), 0);
+        EXPECT_EQ(m_app->Document().GetPathName(), path);
+        CMainFrame* frame = m_app->MainFrame();
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        CICDbGrid* grid = m_app->View()->Grid();
+        grid->setFocus();
+        grid->SetFocusCell(1, 4);   // the first sign's value
+        QTest::keyClick(grid, Qt::Key_7);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    static QByteArray Bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     QTemporaryDir m_tmp;
     QString m_sets;
@@ -864,25 +885,12 @@ TEST_F(LadderonAppTest, FirstStartSetIsSavedOverByItsUser)
 {
     ASSERT_TRUE(kv::InstallStandardSet(m_sets, QStringLiteral("Cutter")));
     const QString path = QDir(m_sets).filePath(kv::StandardSetName() + QStringLiteral(".grd"));
-    auto bytes = [&path] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    const QByteArray before = bytes();
-    m_chooserRow = 1;
-    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
-    ASSERT_EQ(m_app->Document().GetPathName(), path);
-    CMainFrame* frame = m_app->MainFrame();
-    frame->show();
-    QApplication::setActiveWindow(frame);
-    CICDbGrid* grid = m_app->View()->Grid();
-    grid->setFocus();
-    grid->SetFocusCell(1, 4);   // the first sign's value
-    QTest::keyClick(grid, Qt::Key_7);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    const QByteArray before = Bytes(path);
+    EditStandardSetAs(QStringLiteral("Cutter"), path);
+    ASSERT_FALSE(HasFailure());
+    QTest::keyClick(m_app->MainFrame(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
-    const QByteArray after = bytes();
+    const QByteArray after = Bytes(path);
     ASSERT_TRUE(after != before);
     CICLadderon saved;
     LoadGrd(saved, after);
@@ -898,27 +906,14 @@ TEST_F(LadderonAppTest, SaveOverAnotherAuthorsSetIsRefused)
 {
     ASSERT_TRUE(kv::InstallStandardSet(m_sets, QStringLiteral("Cutter")));
     const QString path = QDir(m_sets).filePath(kv::StandardSetName() + QStringLiteral(".grd"));
-    auto bytes = [&path] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    const QByteArray before = bytes();
-    m_chooserRow = 1;
-    ASSERT_EQ(StartAs(QStringLiteral("Admin")), 0);
-    ASSERT_EQ(m_app->Document().GetPathName(), path);
-    CMainFrame* frame = m_app->MainFrame();
-    frame->show();
-    QApplication::setActiveWindow(frame);
-    CICDbGrid* grid = m_app->View()->Grid();
-    grid->setFocus();
-    grid->SetFocusCell(1, 4);
-    QTest::keyClick(grid, Qt::Key_7);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const QByteArray before = Bytes(path);
+    EditStandardSetAs(QStringLiteral("Admin"), path);
+    ASSERT_FALSE(HasFailure());
     for (int press = 0; press < 2; ++press) {
         Messages().Clear();
-        QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(Shown(), QStringList{kv::FormatStr(3057, QStringLiteral("Cutter"))}) << press;
-        EXPECT_EQ(bytes(), before) << press;
+        EXPECT_EQ(Bytes(path), before) << press;
         EXPECT_TRUE(m_app->Document().IsModified()) << press;
     }
 }
