@@ -2715,4 +2715,37 @@ TEST_F(OperatorRowsTest, OperandTextsRefusedOrReadOnTheirRow)
     });
 }
 
+// Measurements of lines in space, of angles with their modes, and the vector
+// and conditional forms whose parts name no point.
+TEST_F(OperatorRowsTest, SpaceMeasurementsAngleModesAndOddParts)
+{
+    const Rows base = {{1000, kSheet},          {1088, "С 1000"},          {1089, "o 0 0 0"},
+                       {1089, "p 100 0 0"},       {1090, "lx o p"},           {1089, "k 10 20 30"},
+                       {1111, "O - 0 0"},         {1111, "P1 - 98.4808 17.3648"}, {1111, "P2 - -98.4808 17.3648"},
+                       {1002, "s1 O P1"},         {1002, "s2 O P2"},          {1111, "M - -10 0"},
+                       {1111, "N - 0 10"},        {1002, "sv O N"},           {1167, "Z 7"}};
+    const auto with = [&base](const Rows& more) { return Joined(base, more); };
+    RunExamples({
+        {"a 3D line along the x axis", with({{1167, "X [lx;X]"}, {1167, "Y [lx;Z]"}, {1167, "W [lx;Y;k]"}}),
+         {"V X 0", "V Y 90", "V W 90"}},
+        {"an axis in lower case", with({{1167, "X [lx;x]"}}), {"E 5068 15"}},
+        {"no axis", with({{1167, "X [lx]"}}), {"E 5068 15"}},
+        {"an axis point that is missing", with({{1167, "X [lx;Y;Q]"}}), {"E 5015 15"}},
+        {"an axis point in the plane", with({{1167, "X [lx;Y;O]"}}), {"E 5069 15"}},
+        {"an axis angle of a plane line", with({{1167, "X [s1;X]"}}), {"E 5067 15"}},
+        {"an axis angle without its bracket", with({{1167, "X [lx;X"}}), {"E 5105 15"}},
+        {"coordinates of a 3D point", with({{1167, "X x(k)"}, {1167, "Y z(k)"}}), {"V X 10", "V Y 30"}},
+        {"a segment's direction and two points' direction", with({{1167, "X \\sv\\"}, {1167, "Y \\O;M\\"}}),
+         {"V X 90", "V Y 180"}},
+        {"two segments, signed, acute and obtuse",
+         with({{1167, "X \\s1;s2;O;x\\"}, {1167, "A \\s1;s2;O;a\\"}, {1167, "B \\s1;s2;O;o\\"},
+               {1167, "C \\s1;s2;O;т\\"}}),
+         {"V X 160", "V A 20", "V B 160", "V C 160"}},
+        {"a direction to a variable is no step", with({{1182, "O W(0;O;Z) l1 P3"}}), {"P P3 0 0"}},
+        {"an absolute point of three parts", with({{1182, "P1 P(10;20;30) l1 P3"}}), {"P P3 0 0"}},
+        {"a conditional of four parts", with({{1143, "<?(1;2;3;4)>"}}), {"W <2;3>"}},
+        {"a conditional of four parts, false", with({{1143, "<?(0;2;3;4)>"}}), {"W <4>"}},
+    });
+}
+
 } // namespace
