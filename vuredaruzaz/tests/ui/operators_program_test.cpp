@@ -23,6 +23,7 @@
 #include "geometry/geomsplain.h"
 #include "geometry/geomsplain3d.h"
 #include "interpreter/algorithm.h"
+#include "interpreter/algorithmmodule.h"
 #include "interpreter/interpreter.h"
 #include "masters/mastercorrection.h"
 #include "model/model.h"
@@ -1102,6 +1103,46 @@ TEST_F(ModuleRowsTest, StepBackIntoARemovedModuleSaysSo)
 // A module file damaged after it was written: a newer version and a file
 // cut short stop the call with the reader's message, every time, and leave
 // nothing of the module behind; put right, the next call reads it again.
+// A module saved with a password: the program's password dialog asks at the
+// call; a wrong word stops the call with 10014 and loads nothing, the right
+// one runs it, and a run after that asks no more. A value named for a
+// parameter the module lacks changes nothing.
+TEST_F(ModuleRowsTest, ProtectedModuleAsksItsPasswordAndUnknownNamedValuesChangeNothing)
+{
+    m_doc->m_strPassword = QStringLiteral("секрет");
+    SetRows(m_doc->m_algorithm, {{1029, "A B"}, {1167, "M A*B"}, {1167, "MX A"}, {1030, ""}, {0, ""}});
+    ASSERT_TRUE(m_doc->SaveAs(m_tmp.filePath(QStringLiteral("mod.cnstr"))));
+    m_doc->m_strPassword.clear();
+    SetRows(m_doc->m_algorithm, {{1000, kSheet}, {1028, "mod 20[B] 3[A] 5[x]"}, {1111, "P - M 0"}, {0, ""}});
+    ASSERT_TRUE(m_doc->SaveAs(m_tmp.filePath(QStringLiteral("main.cnstr"))));
+    kv::ResetModulePasswordSession();
+
+    ModalSteps steps;
+    const auto answer = [&steps](const QString& word) {
+        steps.Answer<CDlgAlgPassword>([word](CDlgAlgPassword* dialog) {
+            dialog->Edit()->setFocus();
+            Type(dialog->Edit(), word);
+            QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+        });
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        answer(QStringLiteral("неверно"));
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_EQ(Failures({"E 10014 1", "N M", "N P"}, 3), QStringList()) << Messages().toStdString();
+        EXPECT_EQ(Depth(), 0);
+    }
+    answer(QStringLiteral("секрет"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(Failures({"V M 60", "V MX 3", "P P 60 0"}, 3), QStringList());
+    }
+}
+
 TEST_F(ModuleRowsTest, DamagedModuleFileStopsTheCallEachTime)
 {
     PrepareModule({{1000, kSheet}, {1028, "mod 10 20"}, {1111, "P - M 0"}});
