@@ -2786,6 +2786,8 @@ TEST_F(OperatorRowsTest, SpaceMeasurementsAngleModesAndOddParts)
         {"an absolute point of three parts", with({{1182, "P1 P(10;20;30) l1 P3"}}), {"P P3 0 0"}},
         {"a conditional of four parts", with({{1143, "<?(1;2;3;4)>"}}), {"W <2;3>"}},
         {"a conditional of four parts, false", with({{1143, "<?(0;2;3;4)>"}}), {"W <4>"}},
+        {"a return in the algorithm's own rows", with({{1030, ""}, {1167, "X 1"}}), {"V X 1"}},
+        {"a missing module named without its extension", with({{1028, "nomod 1"}}), {"E 5010 15", "W \"nomod\""}},
     });
 }
 
