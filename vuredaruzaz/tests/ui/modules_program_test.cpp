@@ -242,4 +242,51 @@ TEST_F(ModuleProgramTest, CreateModuleTakesOnlyWhatTheBlockReads)
     }
 }
 
+// With no block marked "Создать модуль" asks 16775: "Нет" changes nothing and
+// saves nothing, twice; "Да" makes the whole algorithm the module. A draft
+// variable the block reads is explained by its comment.
+TEST_F(ModuleProgramTest, CreateModuleOfTheWholeAlgorithmAndVariableComments)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1167, QStringLiteral("V 5 ширина")},
+                                 {1111, QStringLiteral("A - V 0")}, {1111, QStringLiteral("B - 1000 0")}});
+    // The empty row below, as the grid appends it: no operator at all.
+    m_doc->m_algorithm.Append();
+    m_doc->m_algorithm.Post();
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    m_savePath = AlgPath(QStringLiteral("всё.cnstr"));
+    QFile::remove(m_savePath);
+    const QStringList before = Rows();
+    ASSERT_EQ(m_doc->m_algorithm.GetCopyRowStart(), -1);
+    for (int round = 0; round < 2; ++round) {
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {kv::AnsNo};
+        Menu(32981);
+        EXPECT_EQ(Shown(), QStringList{kv::LoadStr(16775)});
+        EXPECT_EQ(Rows(), before);
+        EXPECT_TRUE(m_titles.isEmpty());
+    }
+    kv::CurrentRecordingService()->Clear();
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    Menu(32981);
+    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(16775)});
+    const QStringList whole = Rows();
+    ASSERT_GE(whole.size(), 7) << whole.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(whole.mid(0, 1), QStringList{QStringLiteral("1029:")});
+    EXPECT_TRUE(whole[1].startsWith(QStringLiteral("1104:"))) << whole[1].toStdString();
+    EXPECT_EQ(whole.mid(2, 5), (QStringList{before[0], before[1], before[2], before[3], QStringLiteral("1030:")}));
+    EXPECT_TRUE(QFile::exists(m_savePath));
+
+    // A block that reads the variable made before it.
+    m_titles.clear();
+    MarkBlockOf({{1000, QStringLiteral("Л 2000 2000")}, {1167, QStringLiteral("V 5 ширина")},
+                 {1111, QStringLiteral("B - 1000 0")}, {1111, QStringLiteral("A - V 0")},
+                 {1002, QStringLiteral("ab A B")}, {0, QString()}},
+                QStringLiteral("перем.cnstr"));
+    kv::CurrentRecordingService()->Clear();
+    Menu(32981);
+    const QStringList made = Rows();
+    EXPECT_EQ(made.value(3), QStringLiteral("1029: V B")) << made.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(made.value(4).startsWith(QStringLiteral("1104: \"ширина\""))) << made.value(4).toStdString();
+}
+
 } // namespace
