@@ -2787,8 +2787,18 @@ TEST_F(OperatorRowsTest, SpaceMeasurementsAngleModesAndOddParts)
         {"a conditional of four parts", with({{1143, "<?(1;2;3;4)>"}}), {"W <2;3>"}},
         {"a conditional of four parts, false", with({{1143, "<?(0;2;3;4)>"}}), {"W <4>"}},
         {"a return in the algorithm's own rows", with({{1030, ""}, {1167, "X 1"}}), {"V X 1"}},
+        {"parameters of no names", with({{1029, ""}, {1167, "X 1"}}), {"V X 1", "Q"}},
         {"a missing module named without its extension", with({{1028, "nomod 1"}}), {"E 5010 15", "W \"nomod\""}},
     });
+
+    // A message in double quotes keeps the blanks inside and loses its quotes.
+    SetRows(m_doc->m_algorithm, {{1000, kSheet}, {1143, "\"два  слова\""}, {0, QString()}});
+    for (int run = 0; run < 2; ++run) {
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_TRUE(Messages().contains(QStringLiteral("два  слова"))) << Messages().toStdString();
+        EXPECT_FALSE(Messages().contains(QLatin1Char('"'))) << Messages().toStdString();
+    }
 }
 
 } // namespace
