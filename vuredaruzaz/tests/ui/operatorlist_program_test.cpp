@@ -436,6 +436,11 @@ TEST_F(OperatorListProgramTest, BasicOperatorsBracketLevelsAndMissingOperands)
     SetRow(Alg().GetCurrentLine(), 1021, QStringLiteral("A X M1"));
     ContextMenu(Alg().GetCurrentLine(), QStringLiteral("Удалить несуществующие операнды"));
     EXPECT_EQ(Alg().GetOperandAt(Alg().GetCurrentLine()), QStringLiteral("A M1"));
+    // A qualified item whose object exists keeps its qualifier: on a
+    // notch row it makes the notch slant.
+    SetRow(Alg().GetCurrentLine(), 1021, QStringLiteral("A(1) X M1"));
+    ContextMenu(Alg().GetCurrentLine(), QStringLiteral("Удалить несуществующие операнды"));
+    EXPECT_EQ(Alg().GetOperandAt(Alg().GetCurrentLine()), QStringLiteral("A(1) M1"));
 }
 
 // "Удалить несуществующие операнды" of the list's context menu follows the
