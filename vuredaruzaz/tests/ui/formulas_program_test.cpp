@@ -7,6 +7,7 @@
 #include "inputkit.h"
 #include "shelltestkit.h"
 
+#include "interpreter/algorithm.h"
 #include "model/formulas.h"
 #include "model/stdformulasfile.h"
 #include "model/tablevar.h"
@@ -783,6 +784,32 @@ TEST_F(FormulasProgramTest, StandardFormulasLoadedTwiceStayAboveTheirUsers)
         EXPECT_EQ(formulas.GetText(first + 1, CICFormulas::fldValue), QStringLiteral("7.")) << load;
     }
     QFile::remove(path);
+}
+
+// A draft variable may not take a formula's name: "Переменная" and
+// "Присвоить" of "Зд" at the end of the sample are refused with 5039 on
+// their row, each run.
+TEST_F(FormulasProgramTest, VariableNamedLikeAFormulaIsRefused)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int last = alg.GetLastNotNullRecord(alg.GetField(CICAlgorithm::colOperator));
+    ASSERT_GT(last, 0);
+    for (const int id : {1167, 1011}) {
+        SCOPED_TRACE(id);
+        alg.GotoRecord(last + 1);
+        alg.Edit();
+        alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(id);
+        alg.SetOperand(QStringLiteral("Зд 1"));
+        alg.Post();
+        for (int run = 0; run < 2; ++run) {
+            kv::CurrentRecordingService()->Clear();
+            QApplication::setActiveWindow(m_app->MainFrame());
+            QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, Qt::ControlModifier);
+            const QString said = Shown().join(QLatin1Char('|'));
+            EXPECT_TRUE(said.contains(kv::LoadStr(5039))) << said.toStdString();
+            EXPECT_EQ(alg.GetCurrentLine(), last + 1);
+        }
+    }
 }
 
 } // namespace

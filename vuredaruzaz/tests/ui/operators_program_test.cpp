@@ -1143,6 +1143,22 @@ TEST_F(ModuleRowsTest, ProtectedModuleAsksItsPasswordAndUnknownNamedValuesChange
     }
 }
 
+// A module without "Возврат" cannot be called: 5034 naming it, each run.
+TEST_F(ModuleRowsTest, ModuleWithoutItsReturnIsNotCalled)
+{
+    SetRows(m_doc->m_algorithm, {{1029, "A B"}, {1167, "M A*B"}, {0, ""}});
+    ASSERT_TRUE(m_doc->SaveAs(m_tmp.filePath(QStringLiteral("noret.cnstr"))));
+    SetRows(m_doc->m_algorithm, {{1000, kSheet}, {1028, "noret 2 3"}, {1167, "X 1"}, {0, ""}});
+    ASSERT_TRUE(m_doc->SaveAs(m_tmp.filePath(QStringLiteral("main.cnstr"))));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_EQ(Failures({"E 5034 1", "W \"noret\"", "N M", "N X"}, 3), QStringList()) << Messages().toStdString();
+        EXPECT_EQ(Depth(), 0);
+    }
+}
+
 TEST_F(ModuleRowsTest, DamagedModuleFileStopsTheCallEachTime)
 {
     PrepareModule({{1000, kSheet}, {1028, "mod 10 20"}, {1111, "P - M 0"}});
