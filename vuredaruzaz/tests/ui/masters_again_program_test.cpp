@@ -1194,6 +1194,33 @@ TEST_F(MastersAgainTest, ReturnToObjectRefusesNothingAndGoesToTheRow)
     }
 }
 
+// "Вернуть построение" on a sign gives 5082 and waits; on a standard
+// variable of the draft, which no row made, nothing happens and it waits;
+// twice.
+TEST_F(MastersAgainTest, ReturnToObjectWaitsOnSignsAndStandardVariables)
+{
+    kv::CurrentRecordingService()->Clear();
+    DrawTriangle({{1138, QStringLiteral("н A 10 20 0 текст л1")}});
+    ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("н")), nullptr) << Messages().toStdString();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->OnCommand(33053);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("н"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5082, QStringLiteral("н")));
+        ASSERT_NE(Master(), nullptr);
+        kv::CurrentRecordingService()->Clear();
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        Answer(QStringLiteral("$NearDistance"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+    }
+}
+
 // The calculator: an expression it cannot work out is told and the
 // calculator stays at its prompt; started with Shift held it stays open
 // after each answer until Esc. Ctrl+W with no master does nothing.
