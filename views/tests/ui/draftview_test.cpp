@@ -117,6 +117,29 @@ TEST_F(DraftViewTest, ZoomToRect)
     EXPECT_EQ(messages->shown.size(), 2);
 }
 
+// Ctrl with the wheel zooms past the maximum scale, which only the zoom
+// frame checks; the wheel alone does not zoom.
+TEST_F(DraftViewTest, CtrlWheelZoomsPastTheMaximum)
+{
+    RecordedMessages messages;
+    const double scale = view->GetScale();
+    CICViewSettings::Current().maxZoom = scale * 1.01;
+    const QPointF at(view->width() / 2.0, view->height() / 2.0);
+    const auto wheel = [&](Qt::KeyboardModifiers keys) {
+        QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, keys,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.get(), &event);
+    };
+    wheel(Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(view->GetScale(), scale);
+    wheel(Qt::ControlModifier);
+    const double once = view->GetScale();
+    EXPECT_GT(once, scale * 1.01);
+    wheel(Qt::ControlModifier);
+    EXPECT_GT(view->GetScale(), once);
+    EXPECT_TRUE(messages->shown.isEmpty());
+}
+
 TEST_F(DraftViewTest, CopyAllMonochromeGivesOneBitImageAndRefits)
 {
     CICDrawParams mono;
