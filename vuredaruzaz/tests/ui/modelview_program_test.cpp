@@ -1710,4 +1710,36 @@ TEST_F(ModelProgramTest, HelpPagesOfTheViewsTellWhatTheMouseAndKeysDo)
         QStringLiteral("<b>Сервис → Идентификация</b>, клавиши <kbd>Alt</kbd>+<kbd>B</kbd>")));
 }
 
+// "Сетка" chooses sizes of a graded model; an individual model has one
+// trio and the button stays unavailable, also when its window is opened
+// again.
+TEST_F(ModelProgramTest, GridButtonOnlyForAGradedModel)
+{
+    CChildFrame* graded = ShowQuickModel(1);
+    ASSERT_NE(graded, nullptr);
+    CICModelView* view = graded->ModelView();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->GetBar()->GetButton(ID_MODEL_GRID)->isEnabled(); }));
+    graded->close();
+    QApplication::processEvents();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        EXPECT_TRUE(m_app->OnCommand(32865));
+        ASSERT_TRUE(m_doc->m_model.m_bIndividual);
+        CChildFrame* frame = nullptr;
+        for (CChildFrame* f : m_app->Frames())
+            if (f->GetKind() == CChildFrame::Model)
+                frame = f;
+        ASSERT_NE(frame, nullptr);
+        CICModelView* individual = frame->ModelView();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        // Long enough for the idle update that enables it for a graded one.
+        QTest::qWait(300);
+        EXPECT_FALSE(individual->GetBar()->GetButton(ID_MODEL_GRID)->isEnabled());
+        frame->close();
+        QApplication::processEvents();
+    }
+}
+
 } // namespace
