@@ -1372,6 +1372,38 @@ TEST_F(MastersAgainTest, DirectionChildSteppedBackGivesTheOperatorItsStepBack)
     }
 }
 
+// The section child takes a first point 12.0 (the near distance) from the
+// line and refuses one 12.01 from it with 5031; twice.
+TEST_F(MastersAgainTest, LineSectionChildTakesAPointAtTheNearDistance)
+{
+    // In the kernel's own unit, where the near distance is 12.
+    m_doc->m_nUnitIndex = 0;
+    m_doc->ApplyUnits();
+    DrawTriangle({{1111, QStringLiteral("P12 - 300 12")}, {1111, QStringLiteral("P13 - 300 12.01")}});
+    m_params->m_dwOptions1 |= kv::opt::ADD_SMOOTH_PART_WITHOUT_CTRL;
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->StartOperatorMaster(1004);
+        const CICMaster* op = Master();
+        ASSERT_NE(op, nullptr);
+        Answer(QStringLiteral("л1"));
+        const CICMaster* child = Master();
+        ASSERT_NE(child, op) << Messages().toStdString();
+        const int inputs = dynamic_cast<const CICMasterBase*>(child)->GetInputCount();
+        Answer(QStringLiteral("P13"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5031, QStringLiteral("P13"), QStringLiteral("л1")));
+        EXPECT_EQ(dynamic_cast<const CICMasterBase*>(child)->GetInputCount(), inputs);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("P12"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        ASSERT_EQ(Master(), child);
+        EXPECT_EQ(dynamic_cast<const CICMasterBase*>(child)->GetInputCount(), inputs + 1);
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+    }
+}
+
 // A line of a smooth line with its part asked: the two-points master
 // refuses a name of nothing (5215) and a point off the line (5031) at its
 // step; Enter on its empty line answers the whole line; stepped back
