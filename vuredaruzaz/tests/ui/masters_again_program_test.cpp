@@ -1372,6 +1372,29 @@ TEST_F(MastersAgainTest, DirectionChildSteppedBackGivesTheOperatorItsStepBack)
     }
 }
 
+// A text answer with an unclosed parenthesis gets its closing one: the
+// message master writes "Сообщение скобка(1)" and runs it; twice.
+TEST_F(MastersAgainTest, TextWithAnOpenParenthesisIsClosed)
+{
+    DrawTriangle();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        m_app->StartOperatorMaster(1143);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("скобка(1"));
+        EXPECT_EQ(Master(), nullptr);
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        int row = -1;
+        for (int r = 0; r < alg.GetNumRecords(); ++r)
+            if (alg.GetOperatorIdAt(r) == 1143)
+                row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(alg.GetOperandAt(row), QStringLiteral("скобка(1)"));
+        EXPECT_TRUE(Messages().contains(QStringLiteral("скобка(1)"))) << Messages().toStdString();
+    }
+}
+
 // The section child takes a first point 12.0 (the near distance) from the
 // line and refuses one 12.01 from it with 5031; twice.
 TEST_F(MastersAgainTest, LineSectionChildTakesAPointAtTheNearDistance)
