@@ -1108,11 +1108,13 @@ public:
 };
 
 // A scene drawn by the draft view through its OpenGL target: a swept
-// surface shows every line of both families with "Рисовать образующие в
+// surface and blends show every line of both families with "Рисовать образующие в
 // поверхностях" on and only the border ones with it off (OK in the graphic
 // page, twice); the plane of size 100 through the origin is the square
 // from (-50, -50) to (50, 50); a point and segments drawn on the plane lie
-// on it, a segment in at least 10 pieces however short.
+// on it, a segment in at least 10 pieces however short; a blend of two
+// lines has straight rulings, a guided blend with one guide sampled ones; surfaces
+// are picked from 100 pixels down.
 TEST_F(SettingsSheetTest, TheSceneDrawsSurfacesAndWhatLiesOnThem)
 {
     // Rows in the kernel's units, as the worked numbers are.
@@ -1127,6 +1129,14 @@ TEST_F(SettingsSheetTest, TheSceneDrawsSurfacesAndWhatLiesOnThem)
              {1111, QStringLiteral("A - 0 0")},     {1111, QStringLiteral("B - 1000 0")},
              {1002, QStringLiteral("long A B")},    {1111, QStringLiteral("C - 0 10")},
              {1111, QStringLiteral("D - 10 10")},   {1002, QStringLiteral("short C D")},
+             {1089, QStringLiteral("b1 0 200 0")},  {1089, QStringLiteral("b2 100 200 0")},
+             {1089, QStringLiteral("b3 0 200 100")}, {1089, QStringLiteral("b4 100 200 100")},
+             {1090, QStringLiteral("l1 b1 b2")},    {1090, QStringLiteral("l2 b3 b4")},
+             {1127, QStringLiteral("bl l1 l2 4 6")}, {1089, QStringLiteral("g1 0 400 0")},
+             {1089, QStringLiteral("g2 100 400 0")}, {1089, QStringLiteral("g3 0 400 100")},
+             {1089, QStringLiteral("g4 100 400 100")}, {1090, QStringLiteral("l3 g1 g2")},
+             {1090, QStringLiteral("l4 g3 g4")},    {1090, QStringLiteral("gd g1 g3")},
+             {1128, QStringLiteral("gn l3 l4 4 4 gd")},
              {0, QString()}});
     m_app->RunActive();
     ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
@@ -1168,7 +1178,29 @@ TEST_F(SettingsSheetTest, TheSceneDrawsSurfacesAndWhatLiesOnThem)
         for (int k = 0; k <= 4; ++k) {
             EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 0, 25.0 * k}, {100, 0, 25.0 * k}, along), 1) << k;
             EXPECT_EQ(scene->Count(P::GlLineStrip, {25.0 * k, 0, 0}, {25.0 * k, 0, 100}, along), 1) << k;
+            // The blend's rulings are straight: two points each; a guided
+            // blend's follow its one guide, sampled along it.
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {25.0 * k, 200, 0}, {25.0 * k, 200, 100}, 2), 1) << k;
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {25.0 * k, 400, 0}, {25.0 * k, 400, 100}, along), 1) << k;
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 400, 25.0 * k}, {100, 400, 25.0 * k}, along), 1) << k;
         }
+        for (int k = 0; k <= 6; ++k)
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 200, 100.0 * k / 6}, {100, 200, 100.0 * k / 6}, along), 1)
+                << k;
+        // Picked on screen from 100 pixels down: far off a surface is 100
+        // away, beside the blend its distance.
+        double distance = 0;
+        CICGeomPoint nearest;
+        const int sheet = view->GetShownSheet();
+        ASSERT_NE(m_doc->m_draft.FindNearestSpatialObject(CICGeomPoint(3000, 3000), 0x100, sheet, &nearest,
+                                                          scene.get(), &distance),
+                  nullptr);
+        EXPECT_DOUBLE_EQ(distance, 100.0);
+        CICDraftObject* picked = m_doc->m_draft.FindNearestSpatialObject(CICGeomPoint(50, 203), 0x100, sheet,
+                                                                          &nearest, scene.get(), &distance);
+        ASSERT_NE(picked, nullptr);
+        EXPECT_EQ(picked->GetName(), QStringLiteral("bl"));
+        EXPECT_NEAR(distance, 3.0, 0.01);
         EXPECT_EQ(scene->Loops({{-50, -50, 0}, {-50, 50, 0}, {50, 50, 0}, {50, -50, 0}}), 1);
         EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 0, 0}, {1000, 0, 0}, size_t(std::max(10, intervals(1000))) + 1), 1);
         EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 10, 0}, {10, 10, 0}, 11), 1);
@@ -1181,7 +1213,13 @@ TEST_F(SettingsSheetTest, TheSceneDrawsSurfacesAndWhatLiesOnThem)
             const int shown = k == 0 || k == 4 ? 1 : 0;
             EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 0, 25.0 * k}, {100, 0, 25.0 * k}, along), shown) << k;
             EXPECT_EQ(scene->Count(P::GlLineStrip, {25.0 * k, 0, 0}, {25.0 * k, 0, 100}, along), shown) << k;
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {25.0 * k, 200, 0}, {25.0 * k, 200, 100}, 2), shown) << k;
         }
+        // The blend of nu 4, nv 6: 2 + 2 lines.
+        for (int k = 0; k <= 6; ++k)
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 200, 100.0 * k / 6}, {100, 200, 100.0 * k / 6}, along),
+                      k == 0 || k == 6 ? 1 : 0)
+                << k;
         EXPECT_EQ(scene->Loops({{-50, -50, 0}, {-50, 50, 0}, {50, 50, 0}, {50, -50, 0}}), 1);
         generatrices();
     }
