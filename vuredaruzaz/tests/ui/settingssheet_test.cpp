@@ -1136,7 +1136,12 @@ TEST_F(SettingsSheetTest, TheSceneDrawsSurfacesAndWhatLiesOnThem)
              {1089, QStringLiteral("g2 100 400 0")}, {1089, QStringLiteral("g3 0 400 100")},
              {1089, QStringLiteral("g4 100 400 100")}, {1090, QStringLiteral("l3 g1 g2")},
              {1090, QStringLiteral("l4 g3 g4")},    {1090, QStringLiteral("gd g1 g3")},
-             {1128, QStringLiteral("gn l3 l4 4 4 gd")},
+             {1128, QStringLiteral("gn l3 l4 4 4 gd")}, {1089, QStringLiteral("k1 0 600 0")},
+             {1089, QStringLiteral("k2 2 600 0")},  {1089, QStringLiteral("k3 0 600 2")},
+             {1090, QStringLiteral("ks k1 k2")},    {1090, QStringLiteral("kp k1 k3")},
+             {1100, QStringLiteral("sk ks kp k1 1 1")}, {1099, QStringLiteral("pl")},
+             {1111, QStringLiteral("E1 - 0 -100")}, {1111, QStringLiteral("E2 - 300 -50")},
+             {1111, QStringLiteral("E3 - 600 -100")}, {1004, QStringLiteral("curve E1 E2 E3")},
              {0, QString()}});
     m_app->RunActive();
     ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
@@ -1187,6 +1192,30 @@ TEST_F(SettingsSheetTest, TheSceneDrawsSurfacesAndWhatLiesOnThem)
         for (int k = 0; k <= 6; ++k)
             EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 200, 100.0 * k / 6}, {100, 200, 100.0 * k / 6}, along), 1)
                 << k;
+        // A surface shorter than a drawing step: one interval a line.
+        for (int k = 0; k <= 1; ++k) {
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 600, 2.0 * k}, {2, 600, 2.0 * k}, 2), 1) << k;
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {2.0 * k, 600, 0}, {2.0 * k, 600, 2}, 2), 1) << k;
+        }
+        // A smooth line on the plane: its start, then each node interval's
+        // start and its subdivisions, on the plane.
+        const auto* curve = dynamic_cast<const CICGeomSplain*>(m_doc->m_draft.FindObject(QStringLiteral("curve"))->GetGeom());
+        ASSERT_NE(curve, nullptr);
+        size_t curvePoints = 1;
+        for (int i = 0; i + 1 < curve->GetNodeCount(); ++i)
+            curvePoints += size_t(std::max(1.0, std::round((curve->GetNodeParam(i + 1) - curve->GetNodeParam(i)) * 0.2
+                                                           / params->m_dCurveStep)))
+                           + 1;
+        const auto onCurve = std::find_if(scene->strips.begin(), scene->strips.end(), [](const auto& s) {
+            return s.points.size() > 2 && std::fabs(s.points.front().x) < 0.01
+                   && std::fabs(s.points.front().y + 100) < 0.01;
+        });
+        ASSERT_NE(onCurve, scene->strips.end());
+        EXPECT_EQ(onCurve->points.size(), curvePoints);
+        EXPECT_NEAR(onCurve->points.back().x, 600, 0.01);
+        EXPECT_NEAR(onCurve->points.back().y, -100, 0.01);
+        EXPECT_TRUE(std::all_of(onCurve->points.begin(), onCurve->points.end(),
+                                [](const CICXyz& q) { return std::fabs(q.z) < 0.01 && q.y > -100.01; }));
         // Picked on screen from 100 pixels down: far off a surface is 100
         // away, beside the blend its distance.
         double distance = 0;
