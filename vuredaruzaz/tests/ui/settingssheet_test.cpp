@@ -1256,26 +1256,30 @@ TEST_F(SettingsSheetTest, TheSceneDrawsSurfacesAndWhatLiesOnThem)
 
 // A smooth line of two spans of 100 drawn by the draft view into a target
 // as the export draws it: 20 chords a span at scale 1 with the curve step
-// 0.1 mm, one at scale 0.05; with "Кривые Безье" on (OK in the graphic
-// page), handed over whole once, its three nodes, at either scale.
+// 0.1 mm, one at scale 0.05; one of a single span is one chord, or several
+// with a maximum straight step; with "Кривые Безье" on (OK in the graphic
+// page), each is handed over whole once with its nodes, at either scale.
 TEST_F(SettingsSheetTest, SmoothLinesDrawnInChordsPerScaleOrWholeAsBezier)
 {
     m_doc->m_nUnitIndex = 0;
     m_doc->ApplyUnits();
     SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 1000")},
                                  {1111, QStringLiteral("M - 200 1000")}, {1111, QStringLiteral("B - 300 1000")},
-                                 {1004, QStringLiteral("sm A M B")}, {0, QString()}});
+                                 {1004, QStringLiteral("sm A M B")}, {1111, QStringLiteral("C - 100 1500")},
+                                 {1111, QStringLiteral("D - 200 1500")}, {1004, QStringLiteral("two C D")},
+                                 {0, QString()}});
     m_app->RunActive();
     ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
     CICDraftView* view = DraftView();
     ASSERT_NE(view, nullptr);
     CICDrawParams* params = view->GetScreenDrawParams();
-    const auto set = [&](bool bezier) {
+    const auto set = [&](bool bezier, const QString& straightMm = QStringLiteral("0")) {
         bool shown = false;
         RunSheet([&](Sheet* sheet) {
             CICPropPage* page = ShowPage(sheet, Sheet::PageGraphic);
             AnswerNextDialog<CDlgAddGraphicParams>(&shown, [&](CDlgAddGraphicParams* dialog) {
                 Retype(dialog->Edit(4372), kv::NumberBoxText(0.1));
+                Retype(dialog->Edit(4812), straightMm);
                 QCheckBox* box = dialog->Box(4508);
                 if (box->isChecked() != bezier)
                     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
@@ -1303,15 +1307,23 @@ TEST_F(SettingsSheetTest, SmoothLinesDrawnInChordsPerScaleOrWholeAsBezier)
         std::map<double, int> others;
         for (double scale : {1.0, 0.05}) {
             const auto bezier = drawn(scale);
-            EXPECT_EQ(bezier->bezierNodes, std::vector<int>{3}) << scale;
+            EXPECT_EQ(bezier->bezierNodes, (std::vector<int>{3, 2})) << scale;
             others[scale] = bezier->segments;
         }
         set(false);
         ASSERT_EQ(params->m_bBezier, 0);
         const auto chords = drawn(1.0);
         EXPECT_TRUE(chords->bezierNodes.empty());
-        EXPECT_EQ(chords->segments - others[1.0], 40);
-        EXPECT_EQ(drawn(0.05)->segments - others[0.05], 2);
+        // The line of one span is one chord at any scale.
+        EXPECT_EQ(chords->segments - others[1.0], 40 + 1);
+        EXPECT_EQ(drawn(0.05)->segments - others[0.05], 2 + 1);
+        // With a maximum straight step of 2 mm it takes 100 / 20 + 1 chords.
+        set(false, QStringLiteral("2"));
+        ASSERT_DOUBLE_EQ(params->m_dMaxStraightStep, 20.0);
+        EXPECT_EQ(drawn(1.0)->segments - others[1.0], 40 + 6);
+        // At 0.05 the chords are 0.83 device units long: one whose ends
+        // round to one device point is left out.
+        EXPECT_EQ(drawn(0.05)->segments - others[0.05], 2 + 5);
     }
     set(false);
 }
