@@ -1112,7 +1112,8 @@ public:
 // поверхностях" on and only the border ones with it off (OK in the graphic
 // page, twice); the plane of size 100 through the origin is the square
 // from (-50, -50) to (50, 50); a point and segments drawn on the plane lie
-// on it, a segment in at least 10 pieces however short; a blend of two
+// on it, a segment in at least 10 pieces however short, a circle in
+// steps of 5 / radius; a blend of two
 // lines has straight rulings, a guided blend with one guide sampled ones; surfaces
 // are picked from 100 pixels down.
 TEST_F(SettingsSheetTest, TheSceneDrawsSurfacesAndWhatLiesOnThem)
@@ -1142,6 +1143,7 @@ TEST_F(SettingsSheetTest, TheSceneDrawsSurfacesAndWhatLiesOnThem)
              {1100, QStringLiteral("sk ks kp k1 1 1")}, {1099, QStringLiteral("pl")},
              {1111, QStringLiteral("E1 - 0 -100")}, {1111, QStringLiteral("E2 - 300 -50")},
              {1111, QStringLiteral("E3 - 600 -100")}, {1004, QStringLiteral("curve E1 E2 E3")},
+             {1111, QStringLiteral("K - 300 300")}, {1003, QStringLiteral("circle K 50")},
              {0, QString()}});
     m_app->RunActive();
     ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
@@ -1216,6 +1218,14 @@ TEST_F(SettingsSheetTest, TheSceneDrawsSurfacesAndWhatLiesOnThem)
         EXPECT_NEAR(onCurve->points.back().y, -100, 0.01);
         EXPECT_TRUE(std::all_of(onCurve->points.begin(), onCurve->points.end(),
                                 [](const CICXyz& q) { return std::fabs(q.z) < 0.01 && q.y > -100.01; }));
+        // A circle of radius 50 on the plane: points 5 / 50 radians apart.
+        const auto onCircle = std::find_if(scene->strips.begin(), scene->strips.end(), [](const auto& s) {
+            return s.points.size() > 4 && std::all_of(s.points.begin(), s.points.end(), [](const CICXyz& q) {
+                       return std::fabs(std::hypot(q.x - 300, q.y - 300) - 50) < 0.01 && std::fabs(q.z) < 0.01;
+                   });
+        });
+        ASSERT_NE(onCircle, scene->strips.end());
+        EXPECT_EQ(onCircle->points.size(), size_t(std::floor(2 * M_PI / 0.1)) + 1);
         // Picked on screen from 100 pixels down: far off a surface is 100
         // away, beside the blend its distance.
         double distance = 0;
