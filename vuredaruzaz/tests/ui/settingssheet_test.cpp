@@ -1201,7 +1201,8 @@ TEST_F(SettingsSheetTest, TheSceneDrawsSurfacesAndWhatLiesOnThem)
         }
         // A smooth line on the plane: its start, then each node interval's
         // start and its subdivisions, on the plane.
-        const auto* curve = dynamic_cast<const CICGeomSplain*>(m_doc->m_draft.FindObject(QStringLiteral("curve"))->GetGeom());
+        const auto* curve =
+            dynamic_cast<const CICGeomSplain*>(m_doc->m_draft.FindObject(QStringLiteral("curve"))->GetGeom());
         ASSERT_NE(curve, nullptr);
         size_t curvePoints = 1;
         for (int i = 0; i + 1 < curve->GetNodeCount(); ++i)
