@@ -14,6 +14,8 @@
 #include "geometry/geompoint3d.h"
 #include "geometry/geomsegment.h"
 #include "geometry/geomline3d.h"
+#include "geometry/geomline3dsurface.h"
+#include "geometry/geompoint3dsurface.h"
 #include "geometry/geomsurface.h"
 #include "output/flow.h"
 #include "platform/strings.h"
@@ -1114,12 +1116,44 @@ void CICDraftView::HighlightRow(CICDraft* draft, CICDraftObject* object)
         m_overlay.emplace_back(row, 2);
 }
 
+namespace {
+
+// A plane point or line whose record names a surface shows where the
+// surface carries it; anything else draws its own 3D form.
+void DrawOnScene(CICDraftObject* object, CICDrawVector* gl)
+{
+    CICGeomObject* geom = object->GetGeom();
+    CICGeomSurface* surface = geom != nullptr ? object->GetSurfaceGeom() : nullptr;
+    if (auto* p = dynamic_cast<CICGeomPoint*>(geom); p != nullptr && surface != nullptr) {
+        CICGeomPoint3dSurface onSurface;
+        onSurface.SetSource(p, surface);
+        onSurface.m_pColour = p->m_pColour;
+        onSurface.DrawGl(gl);
+    } else if (auto* l = dynamic_cast<CICGeomLine*>(geom); l != nullptr && surface != nullptr) {
+        CICGeomLine3dSurface onSurface;
+        onSurface.SetSource(l, surface);
+        onSurface.m_pColour = l->m_pColour;
+        onSurface.DrawGl(gl);
+    } else {
+        object->DrawGl(gl);
+    }
+}
+
+} // namespace
+
 void CICDraftView::DrawContents()
 {
-    CICDraft* draft = GetShownDraft();
-    if (draft == nullptr || GetShownSheetObject() == nullptr || (m_pDocument != nullptr && m_pDocument->IsRunning()))
+    if (GetShownDraft() == nullptr || GetShownSheetObject() == nullptr
+        || (m_pDocument != nullptr && m_pDocument->IsRunning()))
         return;
-    CICDrawVectorWindowOpenGl* gl = m_pGlTarget.get();
+    DrawScene(m_pGlTarget.get());
+}
+
+void CICDraftView::DrawScene(CICDrawVector* gl)
+{
+    CICDraft* draft = GetShownDraft();
+    if (draft == nullptr || GetShownSheetObject() == nullptr)
+        return;
     m_nDrawn = 0;
     for (int row = 0; row < draft->GetNumRecords(); ++row) {
         if (!IsOnShownSheet(draft, row))
@@ -1128,19 +1162,19 @@ void CICDraftView::DrawContents()
         if (object == nullptr || object->IsSheet() || object->IsVariable())
             continue;
         ++m_nDrawn;
-        object->DrawGl(gl);
+        DrawOnScene(object, gl);
     }
     // Highlighted objects, then the master's, in front.
     gl->SetColourMode(2, nullptr, 0, nullptr, nullptr);
     for (const int row : HighlightedRows()) {
         if (row >= 0 && row < draft->GetNumRecords() && IsOnShownSheet(draft, row))
             if (CICDraftObject* object = draft->GetObjectAt(row))
-                object->DrawGl(gl);
+                DrawOnScene(object, gl);
     }
     if (m_pDocument != nullptr && m_pDocument->HasMaster())
         for (CICDraftObject* object : m_pDocument->GetMasterObjects())
             if (object != nullptr)
-                object->DrawGl(gl);
+                DrawOnScene(object, gl);
     gl->SetColourMode(0, nullptr, 0, nullptr, nullptr);
 }
 

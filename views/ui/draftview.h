@@ -260,6 +260,9 @@ public:
     // distance and the nearest point in pixels.
     Hit HitTest3d(double wx, double wy, int mask) const;
     void DrawContents() override;
+    // The shown scene's objects through an OpenGL target, as painting
+    // draws them with the view's own.
+    void DrawScene(CICDrawVector* gl);
     void OnTabletFragment(QPoint a, QPoint c) override;
     void RestoreControlBars() override;
     // Handles a click with the keys held; returns the text handed to the

@@ -74,8 +74,8 @@ TEST_F(DraftViewGl, PaintsTheSceneAndPicksWithItsProjection)
     EXPECT_TRUE(view->OnPick(QPoint(2, 2), 0x40, QStringLiteral("L"), 1).isEmpty());
 }
 
-// A plane point that lies on a surface is picked in the scene where it is
-// drawn on that surface, and a plane line on it likewise.
+// A plane point that lies on a surface is drawn on that surface and picked
+// in the scene there, and a plane line on it likewise.
 TEST_F(DraftViewGl, PicksPlaneObjectsOnASurface)
 {
     CICGeomSurfacePlane plane;
@@ -101,6 +101,23 @@ TEST_F(DraftViewGl, PicksPlaneObjectsOnASurface)
     QImage scene;
     if (!view->RenderGlScene(scene))
         GTEST_SKIP() << "no OpenGL context";
+    // Both are drawn there: pixels of another colour than the background
+    // around the point and on the line's middle (window y up, image y down).
+    const auto drawnNear = [&](double x, double y) {
+        double px = 0, py = 0, pz = 0;
+        if (!view->GetGlTarget()->GlProject(x, y, 0, &px, &py, &pz))
+            return false;
+        const QPoint c(qRound(px), scene.height() - 1 - qRound(py));
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (scene.rect().contains(c + QPoint(dx, dy)) && scene.pixel(c + QPoint(dx, dy)) != scene.pixel(0, 0))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnNear(-100, 80));
+    EXPECT_TRUE(drawnNear(-100, -100));
+    EXPECT_FALSE(drawnNear(100, -100));
+    EXPECT_FALSE(drawnNear(-100, 0));
     double wx = 0, wy = 0, wz = 0;
     ASSERT_TRUE(view->GetGlTarget()->GlProject(-100, 80, 0, &wx, &wy, &wz));
     const CICDraftView::Hit point = view->HitTest3d(wx + 1, wy, 0x40);

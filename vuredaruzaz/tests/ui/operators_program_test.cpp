@@ -2376,6 +2376,14 @@ TEST_F(OperatorRowsTest, SmoothLineEdges)
          {"K sm 3", "L sm 0 100 20 110", "O sm 10 100", "K sp 3", "L sp 0 300 100 300", "O sp 50 350"}},
         {"a smooth line turned by a half turn", with({{1024, "S1 180 sp"}}),
          {"K sp 3", "L sp 0 300 -100 300", "O sp -50 250"}},
+        // Projections onto smooth lines: next to a node, beside a long
+        // straight one, and past its end: at most one step along its
+        // continuation.
+        {"points projected onto smooth lines",
+         with({{1111, "Q1 - 50.007 350.007"}, {1005, "F1 Q1 sp"}, {1111, "N1 - 0 700"}, {1111, "N2 - 1000 700"},
+               {1004, "two N1 N2"}, {1111, "Q2 - 437 750"}, {1005, "F2 Q2 two"}, {1111, "Q3 - 1003 710"},
+               {1005, "F3 Q3 two"}}),
+         {"P F1 50 350", "P F2 437 700", "P F3 1000 700", "G two 1000", "K two 5"}},
         // Last: the value a row gives a standard variable stays for later
         // runs until the algorithm is opened again.
         {"a larger near distance leaves the merge distance",

@@ -8,6 +8,11 @@
 #include "draft/detaldraft.h"
 #include "draft/detalkind.h"
 #include "draft/draft.h"
+#include "geometry/drawgl.h"
+#include "geometry/drawparams.h"
+#include "geometry/drawvector.h"
+#include "geometry/geomsplain.h"
+#include "geometry/geomsurface.h"
 
 #include "model/measurereport.h"
 #include "model/tablevar.h"
@@ -59,6 +64,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -1027,6 +1033,310 @@ TEST_F(SettingsSheetTest, GeneratrixBoxReachesTheOpenDraftAtOkOnly)
         click(true);
         EXPECT_EQ(params->m_bDrawGeneratrices, 1);
     }
+}
+
+// A drawing target that records what objects hand the drawing layer: the
+// chords and Bezier lines of the plane view and the OpenGL strips of a
+// scene, whose window projection is the identity.
+class CDrawnRecorder : public CICDrawVector, public CICDrawGl
+{
+public:
+    struct Strip
+    {
+        Primitive primitive;
+        std::vector<CICXyz> points;
+    };
+    std::vector<Strip> strips;
+    int segments = 0;
+    std::vector<int> bezierNodes;   // node count of each line handed whole
+
+    int DrawSegment(double, double, double, double, QPainter*) override { return ++segments, 1; }
+    void DrawBezier(QPainter*, CICGeomSplain* line) override { bezierNodes.push_back(line->GetNodeCount()); }
+    void GlBegin(Primitive primitive) override { strips.push_back({primitive, {}}); }
+    void GlVertex(double x, double y, double z) override
+    {
+        if (!strips.empty())
+            strips.back().points.push_back({x, y, z});
+    }
+    void GlEnd() override {}
+    void SetGlPen(int, const uint32_t*) override {}
+    bool GlProject(double x, double y, double z, double* wx, double* wy, double* wz) const override
+    {
+        *wx = x, *wy = y, *wz = z;
+        return true;
+    }
+    bool GlUnProject(double wx, double wy, double wz, double* x, double* y, double* z) const override
+    {
+        *x = wx, *y = wy, *z = wz;
+        return true;
+    }
+    // Line loops through these corners (in any order with anyOrder).
+    int Loops(const std::vector<CICXyz>& corners, bool anyOrder = false) const
+    {
+        const auto at = [](const CICXyz& p, const CICXyz& q) {
+            return std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z) < 0.01;
+        };
+        return int(std::count_if(strips.begin(), strips.end(), [&](const Strip& s) {
+            if (s.primitive != GlLineLoop || s.points.size() != corners.size())
+                return false;
+            for (size_t i = 0; i < corners.size(); ++i)
+                if (anyOrder ? std::none_of(s.points.begin(), s.points.end(),
+                                            [&](const CICXyz& p) { return at(p, corners[i]); })
+                             : !at(s.points[i], corners[i]))
+                    return false;
+            return true;
+        }));
+    }
+    // Strips from a to b with that many points, straight between them.
+    int Count(Primitive primitive, const CICXyz& a, const CICXyz& b, size_t points) const
+    {
+        const auto at = [](const CICXyz& p, const CICXyz& q) {
+            return std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z) < 0.01;
+        };
+        return int(std::count_if(strips.begin(), strips.end(), [&](const Strip& s) {
+            if (s.primitive != primitive || s.points.size() != points || !at(s.points.front(), a)
+                || !at(s.points.back(), b))
+                return false;
+            for (size_t i = 0; i < points; ++i) {
+                const double f = points > 1 ? double(i) / double(points - 1) : 0.0;
+                if (!at(s.points[i], {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f}))
+                    return false;
+            }
+            return true;
+        }));
+    }
+};
+
+// A scene drawn by the draft view through its OpenGL target: a swept
+// surface and blends show every line of both families with "Рисовать образующие в
+// поверхностях" on and only the border ones with it off (OK in the graphic
+// page, twice); the plane of size 100 through the origin is the square
+// from (-50, -50) to (50, 50); a point and segments drawn on the plane lie
+// on it, a segment in at least 10 pieces however short, a circle in
+// steps of 5 / radius; a blend of two
+// lines has straight rulings, a guided blend with one guide sampled ones; surfaces
+// are picked from 100 pixels down.
+TEST_F(SettingsSheetTest, TheSceneDrawsSurfacesAndWhatLiesOnThem)
+{
+    // Rows in the kernel's units, as the worked numbers are.
+    m_doc->m_nUnitIndex = 0;
+    m_doc->ApplyUnits();
+    SetRows(m_doc->m_algorithm,
+            {{1000, QStringLiteral("Л 2000 2000")}, {1088, QStringLiteral("С 1000")},
+             {1089, QStringLiteral("o 0 0 0")},     {1089, QStringLiteral("z 0 0 100")},
+             {1090, QStringLiteral("ax o z")},      {1089, QStringLiteral("p 100 0 0")},
+             {1090, QStringLiteral("s o p")},       {1100, QStringLiteral("sw s ax o 4 4")},
+             {1101, QStringLiteral("pl o 100")},    {1111, QStringLiteral("T - 5 5")},
+             {1111, QStringLiteral("A - 0 0")},     {1111, QStringLiteral("B - 1000 0")},
+             {1002, QStringLiteral("long A B")},    {1111, QStringLiteral("C - 0 10")},
+             {1111, QStringLiteral("D - 10 10")},   {1002, QStringLiteral("short C D")},
+             {1089, QStringLiteral("b1 0 200 0")},  {1089, QStringLiteral("b2 100 200 0")},
+             {1089, QStringLiteral("b3 0 200 100")}, {1089, QStringLiteral("b4 100 200 100")},
+             {1090, QStringLiteral("l1 b1 b2")},    {1090, QStringLiteral("l2 b3 b4")},
+             {1127, QStringLiteral("bl l1 l2 4 6")}, {1089, QStringLiteral("g1 0 400 0")},
+             {1089, QStringLiteral("g2 100 400 0")}, {1089, QStringLiteral("g3 0 400 100")},
+             {1089, QStringLiteral("g4 100 400 100")}, {1090, QStringLiteral("l3 g1 g2")},
+             {1090, QStringLiteral("l4 g3 g4")},    {1090, QStringLiteral("gd g1 g3")},
+             {1128, QStringLiteral("gn l3 l4 4 4 gd")}, {1089, QStringLiteral("k1 0 600 0")},
+             {1089, QStringLiteral("k2 2 600 0")},  {1089, QStringLiteral("k3 0 600 2")},
+             {1090, QStringLiteral("ks k1 k2")},    {1090, QStringLiteral("kp k1 k3")},
+             {1100, QStringLiteral("sk ks kp k1 1 1")}, {1099, QStringLiteral("pl")},
+             {1111, QStringLiteral("E1 - 0 -100")}, {1111, QStringLiteral("E2 - 300 -50")},
+             {1111, QStringLiteral("E3 - 600 -100")}, {1004, QStringLiteral("curve E1 E2 E3")},
+             {1111, QStringLiteral("K - 300 300")}, {1003, QStringLiteral("circle K 50")},
+             {0, QString()}});
+    m_app->RunActive();
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+    CICDraftView* view = DraftView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->IsOpenGlMode());
+    CICDrawParams* params = view->GetScreenDrawParams();
+    ASSERT_NE(params, nullptr);
+    const auto intervals = [params](double length) {
+        return std::max(1, int(length * 0.2 / params->m_dCurveStep + 0.5));
+    };
+    const auto drawn = [&] {
+        auto recorder = std::make_unique<CDrawnRecorder>();
+        recorder->m_pParams = params;
+        recorder->SetScale(1.0);
+        view->DrawScene(recorder.get());
+        return recorder;
+    };
+    const auto generatrices = [&] {
+        RunSheet([&](Sheet* sheet) {
+            bool shown = false;
+            AnswerNextDialog<CDlgAddGraphicParams>(&shown, [](CDlgAddGraphicParams* dialog) {
+                QCheckBox* box = dialog->Box(4738);
+                QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+                dialog->accept();
+            });
+            ClickItem(ShowPage(sheet, Sheet::PageGraphic), CICPropPageGraphic::IDC_MORE);
+            EXPECT_TRUE(shown);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+    };
+    using P = CICDrawGl::Primitive;
+    const size_t along = size_t(intervals(100)) + 1;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(params->m_bDrawGeneratrices, 1);
+        auto scene = drawn();
+        // Profile lines at z 0, 25, ... 100 and path lines at x 0, 25, ... 100.
+        for (int k = 0; k <= 4; ++k) {
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 0, 25.0 * k}, {100, 0, 25.0 * k}, along), 1) << k;
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {25.0 * k, 0, 0}, {25.0 * k, 0, 100}, along), 1) << k;
+            // The blend's rulings are straight: two points each; a guided
+            // blend's follow its one guide, sampled along it.
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {25.0 * k, 200, 0}, {25.0 * k, 200, 100}, 2), 1) << k;
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {25.0 * k, 400, 0}, {25.0 * k, 400, 100}, along), 1) << k;
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 400, 25.0 * k}, {100, 400, 25.0 * k}, along), 1) << k;
+        }
+        for (int k = 0; k <= 6; ++k)
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 200, 100.0 * k / 6}, {100, 200, 100.0 * k / 6}, along), 1)
+                << k;
+        // A surface shorter than a drawing step: one interval a line.
+        for (int k = 0; k <= 1; ++k) {
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 600, 2.0 * k}, {2, 600, 2.0 * k}, 2), 1) << k;
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {2.0 * k, 600, 0}, {2.0 * k, 600, 2}, 2), 1) << k;
+        }
+        // A smooth line on the plane: its start, then each node interval's
+        // start and its subdivisions, on the plane.
+        const auto* curve =
+            dynamic_cast<const CICGeomSplain*>(m_doc->m_draft.FindObject(QStringLiteral("curve"))->GetGeom());
+        ASSERT_NE(curve, nullptr);
+        size_t curvePoints = 1;
+        for (int i = 0; i + 1 < curve->GetNodeCount(); ++i)
+            curvePoints += size_t(std::max(1.0, std::round((curve->GetNodeParam(i + 1) - curve->GetNodeParam(i)) * 0.2
+                                                           / params->m_dCurveStep)))
+                           + 1;
+        const auto onCurve = std::find_if(scene->strips.begin(), scene->strips.end(), [](const auto& s) {
+            return s.points.size() > 2 && std::fabs(s.points.front().x) < 0.01
+                   && std::fabs(s.points.front().y + 100) < 0.01;
+        });
+        ASSERT_NE(onCurve, scene->strips.end());
+        EXPECT_EQ(onCurve->points.size(), curvePoints);
+        EXPECT_NEAR(onCurve->points.back().x, 600, 0.01);
+        EXPECT_NEAR(onCurve->points.back().y, -100, 0.01);
+        EXPECT_TRUE(std::all_of(onCurve->points.begin(), onCurve->points.end(),
+                                [](const CICXyz& q) { return std::fabs(q.z) < 0.01 && q.y > -100.01; }));
+        // A circle of radius 50 on the plane: points 5 / 50 radians apart.
+        const auto onCircle = std::find_if(scene->strips.begin(), scene->strips.end(), [](const auto& s) {
+            return s.points.size() > 4 && std::all_of(s.points.begin(), s.points.end(), [](const CICXyz& q) {
+                       return std::fabs(std::hypot(q.x - 300, q.y - 300) - 50) < 0.01 && std::fabs(q.z) < 0.01;
+                   });
+        });
+        ASSERT_NE(onCircle, scene->strips.end());
+        EXPECT_EQ(onCircle->points.size(), size_t(std::floor(2 * M_PI / 0.1)) + 1);
+        // Picked on screen from 100 pixels down: far off a surface is 100
+        // away, beside the blend its distance.
+        double distance = 0;
+        CICGeomPoint nearest;
+        const int sheet = view->GetShownSheet();
+        ASSERT_NE(m_doc->m_draft.FindNearestSpatialObject(CICGeomPoint(3000, 3000), 0x100, sheet, &nearest,
+                                                          scene.get(), &distance),
+                  nullptr);
+        EXPECT_DOUBLE_EQ(distance, 100.0);
+        CICDraftObject* picked = m_doc->m_draft.FindNearestSpatialObject(CICGeomPoint(50, 203), 0x100, sheet,
+                                                                          &nearest, scene.get(), &distance);
+        ASSERT_NE(picked, nullptr);
+        EXPECT_EQ(picked->GetName(), QStringLiteral("bl"));
+        EXPECT_NEAR(distance, 3.0, 0.01);
+        EXPECT_EQ(scene->Loops({{-50, -50, 0}, {-50, 50, 0}, {50, 50, 0}, {50, -50, 0}}), 1);
+        EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 0, 0}, {1000, 0, 0}, size_t(std::max(10, intervals(1000))) + 1), 1);
+        EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 10, 0}, {10, 10, 0}, 11), 1);
+        // The point's marker: a square of 4 pixels around (5, 5) on the plane.
+        EXPECT_EQ(scene->Loops({{7, 7, 0}, {7, 3, 0}, {3, 3, 0}, {3, 7, 0}}, true), 1);
+        generatrices();
+        ASSERT_EQ(params->m_bDrawGeneratrices, 0);
+        scene = drawn();
+        for (int k = 0; k <= 4; ++k) {
+            const int shown = k == 0 || k == 4 ? 1 : 0;
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 0, 25.0 * k}, {100, 0, 25.0 * k}, along), shown) << k;
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {25.0 * k, 0, 0}, {25.0 * k, 0, 100}, along), shown) << k;
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {25.0 * k, 200, 0}, {25.0 * k, 200, 100}, 2), shown) << k;
+        }
+        // The blend of nu 4, nv 6: 2 + 2 lines.
+        for (int k = 0; k <= 6; ++k)
+            EXPECT_EQ(scene->Count(P::GlLineStrip, {0, 200, 100.0 * k / 6}, {100, 200, 100.0 * k / 6}, along),
+                      k == 0 || k == 6 ? 1 : 0)
+                << k;
+        EXPECT_EQ(scene->Loops({{-50, -50, 0}, {-50, 50, 0}, {50, 50, 0}, {50, -50, 0}}), 1);
+        generatrices();
+    }
+}
+
+// A smooth line of two spans of 100 drawn by the draft view into a target
+// as the export draws it: 20 chords a span at scale 1 with the curve step
+// 0.1 mm, one at scale 0.05; one of a single span is one chord, or several
+// with a maximum straight step; with "Кривые Безье" on (OK in the graphic
+// page), each is handed over whole once with its nodes, at either scale.
+TEST_F(SettingsSheetTest, SmoothLinesDrawnInChordsPerScaleOrWholeAsBezier)
+{
+    m_doc->m_nUnitIndex = 0;
+    m_doc->ApplyUnits();
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 1000")},
+                                 {1111, QStringLiteral("M - 200 1000")}, {1111, QStringLiteral("B - 300 1000")},
+                                 {1004, QStringLiteral("sm A M B")}, {1111, QStringLiteral("C - 100 1500")},
+                                 {1111, QStringLiteral("D - 200 1500")}, {1004, QStringLiteral("two C D")},
+                                 {0, QString()}});
+    m_app->RunActive();
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+    CICDraftView* view = DraftView();
+    ASSERT_NE(view, nullptr);
+    CICDrawParams* params = view->GetScreenDrawParams();
+    const auto set = [&](bool bezier, const QString& straightMm = QStringLiteral("0")) {
+        bool shown = false;
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageGraphic);
+            AnswerNextDialog<CDlgAddGraphicParams>(&shown, [&](CDlgAddGraphicParams* dialog) {
+                Retype(dialog->Edit(4372), kv::NumberBoxText(0.1));
+                Retype(dialog->Edit(4812), straightMm);
+                QCheckBox* box = dialog->Box(4508);
+                if (box->isChecked() != bezier)
+                    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+                dialog->accept();
+            });
+            ClickItem(page, CICPropPageGraphic::IDC_MORE);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+        EXPECT_TRUE(shown);
+    };
+    const auto drawn = [&](double scale) {
+        auto recorder = std::make_unique<CDrawnRecorder>();
+        recorder->m_pParams = params;
+        recorder->SetScale(scale);
+        view->DrawTo(recorder.get());
+        return recorder;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // The points' strokes, drawn in either mode, are left out by
+        // counting them with the line handed over whole.
+        set(true);
+        ASSERT_EQ(params->m_bBezier, 1);
+        ASSERT_DOUBLE_EQ(params->m_dCurveStep, 1.0);
+        std::map<double, int> others;
+        for (double scale : {1.0, 0.05}) {
+            const auto bezier = drawn(scale);
+            EXPECT_EQ(bezier->bezierNodes, (std::vector<int>{3, 2})) << scale;
+            others[scale] = bezier->segments;
+        }
+        set(false);
+        ASSERT_EQ(params->m_bBezier, 0);
+        const auto chords = drawn(1.0);
+        EXPECT_TRUE(chords->bezierNodes.empty());
+        // The line of one span is one chord at any scale.
+        EXPECT_EQ(chords->segments - others[1.0], 40 + 1);
+        EXPECT_EQ(drawn(0.05)->segments - others[0.05], 2 + 1);
+        // With a maximum straight step of 2 mm it takes 100 / 20 + 1 chords.
+        set(false, QStringLiteral("2"));
+        ASSERT_DOUBLE_EQ(params->m_dMaxStraightStep, 20.0);
+        EXPECT_EQ(drawn(1.0)->segments - others[1.0], 40 + 6);
+        // At 0.05 the chords are 0.83 device units long: one whose ends
+        // round to one device point is left out.
+        EXPECT_EQ(drawn(0.05)->segments - others[0.05], 2 + 5);
+    }
+    set(false);
 }
 
 // Intermediate points switched on in the graphic page mark a smooth line's
