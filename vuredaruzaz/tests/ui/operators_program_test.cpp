@@ -35,6 +35,7 @@
 #include "views/dib.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
+#include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/mainframe.h"
 
@@ -1075,6 +1076,45 @@ TEST_F(OperatorRowsTest, ModelImportNamesAndClosing)
          {"W тA8", "W лB7", "D M1 ContourDraft/KindMark1[тA8 лB5 тA9 лB6 тA10 лB7 тA8 |] ; ContourDraft/KindMark1[тA11 лB8 тA11 |]",
           "N тA12"}},
     });
+}
+
+// An algorithm of version 21 (the layout of version 22 under the older
+// number) opens with the items of operators 1157 and 1162 in today's order,
+// each time it is opened; one saved as version 20 opens with the rows it
+// was saved with.
+TEST_F(OperatorRowsTest, OlderVersionsOpenWithTheirOperandsInTodaysOrder)
+{
+    const Rows rows = {{1157, "a b c"}, {1162, "a b c d e"}, {1162, "a"}, {1011, "Z ?(1>0;2;3)"}};
+    SetRows(m_doc->m_algorithm, Joined(rows, {{0, QString()}}));
+    const QString v21 = m_tmp.filePath(QStringLiteral("v21.cnstr"));
+    const QString v20 = m_tmp.filePath(QStringLiteral("v20.cnstr"));
+    ASSERT_TRUE(m_app->SaveActiveAs(v21, kv::FileVersionOfFilter(2)));
+    ASSERT_TRUE(m_app->SaveActiveAs(v20, kv::FileVersionOfFilter(3)));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    {
+        QFile file(v21);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        ASSERT_EQ(bytes.mid(0, 7), QByteArray("kvdem\x16\x00", 7));
+        bytes[5] = 21;
+        file.seek(0);
+        file.write(bytes);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        m_doc = m_app->OpenDocument(v21);
+        ASSERT_NE(m_doc, nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(0), QStringLiteral("b a c"));
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(1), QStringLiteral("c d a b e"));
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(2), QStringLiteral("a"));
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(3), QStringLiteral("Z ?(1>0;2;3)"));
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        m_doc = m_app->OpenDocument(v20);
+        ASSERT_NE(m_doc, nullptr);
+        for (int r = 0; r < int(rows.size()); ++r)
+            EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(r), rows[size_t(r)].second) << r;
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    }
 }
 
 // Scenes, 3D points and lines, 3D transforms.
