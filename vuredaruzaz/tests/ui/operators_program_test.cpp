@@ -1076,6 +1076,24 @@ TEST_F(OperatorRowsTest, ModelImportNamesAndClosing)
          {"W тA8", "W лB7", "D M1 ContourDraft/KindMark1[тA8 лB5 тA9 лB6 тA10 лB7 тA8 |] ; ContourDraft/KindMark1[тA11 лB8 тA11 |]",
           "N тA12"}},
     });
+    // The border shows the model import colour of the settings, the other
+    // elements none of their own; the same after the run again.
+    for (int run = 0; run < 2; ++run) {
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        auto* imported = dynamic_cast<CICDetalDraft*>(Draft().FindObject(QStringLiteral("M1")));
+        ASSERT_NE(imported, nullptr);
+        const CICDetal& detal = imported->GetDetal();
+        ASSERT_EQ(detal.GetObjectCount(), 5);
+        for (int i = 0; i < detal.GetObjectCount(); ++i) {
+            const uint32_t* colour = detal.GetObjectAt(i)->GetColour();
+            if (i == 2) {
+                ASSERT_NE(colour, nullptr) << run;
+                EXPECT_EQ(*colour, m_params->m_crModelImportColour) << run;
+            } else {
+                EXPECT_EQ(colour, nullptr) << run << ' ' << i;
+            }
+        }
+    }
 }
 
 // An algorithm of version 21 (the layout of version 22 under the older
