@@ -831,6 +831,13 @@ TEST_F(OperatorRowsTest, Bending)
          {"K s1 5", "L s1 0 0 1000 0"}},
         {"smoothness between points at one node",
          with({{1111, "Q2 - 200 0"}, {1067, "s1 5"}, {1067, "s1(Q2;Q2) 1"}}), {"E 5020 11"}},
+        // Nodes every 100: at k = 0.2 of the way to the middle the shift is
+        // (2k - k²) x 100 = 36 with degrees 0 (a kink at the ends), k² x 100 = 4
+        // with degrees 1 (tangent ends).
+        {"kinked and tangent section ends",
+         with({{1067, "s1 9"}, {1066, "s1 100 0 0"}, {1067, "s2 9"}, {1066, "s2 100 1 1"}}),
+         {"O s1 100 -36 0.1", "O s1 500 -100 0.1", "O s1 900 -36 0.1", "O s2 100 -4 0.1", "O s2 500 -100 0.1",
+          "O s2 900 -4 0.1"}},
         {"bend qualified by another letter", with({{1066, "s1(Ш) 30"}}), {"E 5053 9", "L s1 0 0 1000 0"}},
         {"smoothness of an unbounded line", with({{1014, "p s1 10"}, {1067, "p 5"}}), {"E 5047 10", "U p"}},
         {"smoothness of one line twice", with({{1067, "s1 5 s1 2"}}), {"E 5207 9", "L s1 0 0 1000 0"}},
