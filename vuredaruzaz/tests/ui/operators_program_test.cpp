@@ -1101,6 +1101,43 @@ TEST_F(OperatorRowsTest, ModelImportNamesAndClosing)
             }
         }
     }
+
+    // A mark of a three-node line and a one-node line keeps the first as a
+    // smooth line and leaves the other out; a mark of one-node lines only
+    // is not added.
+    const auto smooth = [](const std::vector<std::pair<double, double>>& nodes) {
+        auto line = std::make_unique<CICGeomSplain>();
+        for (const auto& [x, y] : nodes)
+            line->AddNode(CICGeomPoint(x, y), SplainPointNode);
+        line->Rebuild(0);
+        return line;
+    };
+    auto cut = std::make_unique<CICDetalModel>();
+    cut->SetName(QStringLiteral("M2"));
+    cut->AddObject(contour({{0, 0}, {0, 100}, {100, 100}, {100, 0}}, true));
+    auto mark = std::make_unique<CICDetalContourModel>();
+    CICDetalKindMark markKind;
+    mark->SetKind(&markKind);
+    mark->AddLine(smooth({{10, 10}, {50, 30}, {90, 10}}));
+    mark->AddLine(smooth({{90, 10}}));
+    cut->AddObject(std::move(mark));
+    auto empty = std::make_unique<CICDetalContourModel>();
+    empty->SetKind(&markKind);
+    empty->AddLine(smooth({{20, 20}}));
+    cut->AddObject(std::move(empty));
+    pieces.clear();
+    pieces.push_back(std::move(cut));
+    const QString cutModel = m_tmp.filePath(QStringLiteral("срез.cnstr"));
+    {
+        QFile file(cutModel);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write(StoredModelFile("kvdem", 23, std::move(pieces))), 0);
+    }
+    RunExamples({
+        {"lines of fewer than two nodes",
+         {{1000, kSheet}, {1116, QLatin1Char('"') + cutModel + QStringLiteral("\" 10 Л5 A B 0")}},
+         {"Q", "K лB5 3", "N лB6", "D M2 ContourDraft/KindBorder[тA1 лB1 тA2 лB2 тA3 лB3 тA4 лB4 |] ; ContourDraft/KindMark1[тA5 лB5 тA6 |]"}},
+    });
 }
 
 // An algorithm of version 21 (the layout of version 22 under the older
