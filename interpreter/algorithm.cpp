@@ -366,19 +366,10 @@ uint32_t CICAlgorithm::GetRecColor(int row, int column)
     return entry < 0 ? ICCOLOR_NONE : m_pCatalogue->GetColour(entry);
 }
 
-int CICAlgorithm::IsCellEditable(int row, int column)
+int CICAlgorithm::IsCellEditable(int row, int field)
 {
-    // The grid counts visible columns only.
-    int field = -1;
-    for (int j = 0, visible = 0; j < GetNumFields(); ++j) {
-        if (!GetField(j)->GetVisible())
-            continue;
-        if (visible++ == column) {
-            field = j;
-            break;
-        }
-    }
-    if (field < 0 || !CICDataSet::IsCellEditable(row, field) || row < m_nCurrentLine)
+    // The bound grid asks by field, whether column "N" is shown or not.
+    if (field < 0 || field >= GetNumFields() || !CICDataSet::IsCellEditable(row, field) || row < m_nCurrentLine)
         return 0;
     if (GetIsComment(row))
         return 1;

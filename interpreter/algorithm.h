@@ -116,7 +116,7 @@ public:
     // Data-set hooks.
     void ReloadParams() override;
     uint32_t GetRecColor(int row, int column) override;
-    int IsCellEditable(int row, int column) override;
+    int IsCellEditable(int row, int field) override;
     int CanDeleteRecord(int row) override;
     int CanEditRecord(int row) override;
     int CanInsertRecord(int row) override;

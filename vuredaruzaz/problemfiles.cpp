@@ -1,6 +1,7 @@
 #include "vuredaruzaz/problemfiles.h"
 
 #include "platform/exceptions.h"
+#include "platform/paths.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ enum : int {
 
 bool ProblemFileExists(const QString& path)
 {
-    const QFileInfo info(QDir::fromNativeSeparators(path));
+    const QFileInfo info(kv::LocalPath(path));
     return info.exists() && info.isFile();
 }
 
@@ -48,7 +49,8 @@ QStringList CollectProblemFiles(CVuredaruzazDoc& doc, const QString& sizeSignFol
         if (!ProblemLoadAlgorithm(doc, files[i], algorithm))
             continue;
         for (int n = 0; n < algorithm.CountModuleCalls(); ++n) {
-            const QString module = algorithm.GetModulePath(n);
+            // Rows name modules as stored ("\name"): listed as they lie here.
+            const QString module = kv::LocalPath(algorithm.GetModulePath(n));
             if (!module.isEmpty() && !files.contains(module))
                 files.append(module);
         }
@@ -63,6 +65,7 @@ QStringList CollectProblemFiles(CVuredaruzazDoc& doc, const QString& sizeSignFol
                 own.GetOperatorFileOperand(id, n, file);
                 if (file.isEmpty())
                     continue;
+                file = kv::LocalPath(file);
                 files.append(file);
                 // The DXF imports come with their AAMA rule table.
                 if (id == kProblemImportDxf || id == kProblemImportAama) {

@@ -239,13 +239,14 @@ TEST_F(AlgorithmTest, RowsBeforeTheCurrentLineAreLocked)
     EXPECT_EQ(m_alg.IsCellEditable(5, 1), 1);
     EXPECT_EQ(m_alg.IsCellEditable(5, 2), 1);
 
-    // Without "N" the operand cell is visible column 1.
+    // Without "N" the cells are asked by the same fields.
     kv::opt::SetBit(m_params.m_dwOptions1, kv::opt::TABLE_OPERATOR_EDITING, 0);
     m_params.m_bShowLineNumbers = 0;
     m_alg.ReloadParams();
     EXPECT_FALSE(m_alg.GetField(0)->GetVisible());
-    EXPECT_EQ(m_alg.IsCellEditable(4, 0), 1);   // operator
-    EXPECT_EQ(m_alg.IsCellEditable(4, 1), 0);   // operand, table editing on
+    EXPECT_EQ(m_alg.IsCellEditable(4, CICAlgorithm::colOperator), 1);
+    EXPECT_EQ(m_alg.IsCellEditable(4, CICAlgorithm::colOperand), 0);   // table editing on
+    EXPECT_EQ(m_alg.IsCellEditable(5, CICAlgorithm::colOperand), 1);   // a comment row
 }
 
 TEST_F(AlgorithmTest, ConversionsOfOlderVersions)

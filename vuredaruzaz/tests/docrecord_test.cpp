@@ -16,6 +16,7 @@
 #include "platform/regstore.h"
 #include "platform/strings.h"
 #include "settings/operatorcatalogue.h"
+#include "settings/paramscommon.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -255,6 +256,24 @@ TEST_F(DocRecordTest, ProblemFilesOfAnAlgorithm)
               QStringList({AlgPath(QStringLiteral("main.cnstr")), AlgPath(QStringLiteral("mod.cnstr")),
                            AlgPath(QStringLiteral("sub.cnstr")), picture, signs + QStringLiteral("/*.accord"),
                            signs + QStringLiteral("/Женский.grd")}));
+
+    // Module names as rows write them: "\name" in the algorithm folder of
+    // the settings, a bare name beside the algorithm, both without ".cnstr".
+    // The program's settings name the same algorithm folder.
+    CICParamsCommon params;
+    params.m_strAlgorithmPath = CVuredaruzazDoc::Settings().algorithmPath;
+    struct Restore
+    {
+        CICParamsCommon* previous;
+        ~Restore() { SetAppParams(previous); }
+    } restore{SetAppParams(&params)};
+    write(QStringLiteral("Юбки/бок.cnstr"), {{1000, QStringLiteral("Л 10 10")}});
+    write(QStringLiteral("Юбки/короткие.cnstr"), {{1028, QStringLiteral("\\sub 5")}, {1028, QStringLiteral("бок")}});
+    CVuredaruzazDoc inFolder;
+    ASSERT_TRUE(inFolder.OnOpenDocument(AlgPath(QStringLiteral("Юбки/короткие.cnstr"))));
+    EXPECT_EQ(kv::CollectProblemFiles(inFolder, signs),
+              QStringList({AlgPath(QStringLiteral("Юбки/короткие.cnstr")), AlgPath(QStringLiteral("sub.cnstr")),
+                           AlgPath(QStringLiteral("Юбки/бок.cnstr")), signs + QStringLiteral("/*.accord")}));
     QString command = QStringLiteral("zip");
     kv::AppendQuotedPaths(command, {QStringLiteral("a b"), QStringLiteral("c")});
     EXPECT_EQ(command, QStringLiteral("zip \"a b\" \"c\""));

@@ -8,6 +8,7 @@
 #include "shelltestkit.h"
 
 #include "draft/detal.h"
+#include "draft/detalcontourmodel.h"
 #include "draft/detalcontourdraft.h"
 #include "draft/detaldraft.h"
 #include "draft/detalkind.h"
@@ -28,11 +29,14 @@
 #include "masters/mastercorrection.h"
 #include "model/model.h"
 #include "model/standardset.h"
+#include "output/tests/storedmodelfile.h"
 #include "model/ui/dlgstandart.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
+#include "views/dib.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
+#include "vuredaruzaz/algfiledialog.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/mainframe.h"
 
@@ -40,6 +44,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 #include <QMdiArea>
@@ -567,6 +572,23 @@ TEST_F(OperatorRowsTest, SmoothLines)
          {"P тп 50 50", "L a1 0 0 50 50", "L a2 50 50 100 0", "X sm"}},
         {"node number outside", with({{1004, "sm A M B"}, {1146, "тп sm 0"}}), {"E 5228 6"}},
         {"last node number", with({{1004, "sm A M B"}, {1146, "тп sm 2"}}), {"E 5228 6"}},
+        // A part 2 of 0 after a point: no intermediate nodes over 1000; the
+        // default gives 1000 / 300 = 3; nodes 10 apart get none at all.
+        {"intermediate node counts",
+         {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "F - 1000 0"}, {1111, "N - 10 0"}, {1004, "s0 A(;0) F"},
+          {1004, "s1 A F"}, {1004, "s2 A(;2) F"}, {1004, "s3 A(;5) N"}},
+         {"K s0 2", "K s1 5", "K s2 4", "K s3 2", "L s0 0 0 1000 0"}},
+        {"sliding end named like an object",
+         {{1000, kSheet}, {1111, "A - 0 0"}, {1111, "C - 100 0"}, {1111, "D - 100 200"}, {1002, "v C D"},
+          {1004, "sm(150) A v(C;D;A)"}},
+         {"E 5008 5", "X A", "N sm"}},
+        {"piece of a spline between near objects",
+         with({{1004, "sm A M B"}, {1111, "Z1 - 50 60"}, {1111, "Z2 - 55 60"}, {1004, "s2 A sm(Z1;Z2)"}}),
+         {"E 5202 8"}},
+        {"envelope leg shorter than the setback before it",
+         {{1000, kSheet}, {1111, "P1 - 0 0"}, {1111, "P2 - 1000 0"}, {1111, "P3 - 1000 105"},
+          {1111, "P4 - 0 105"}, {1148, "ог P1 P2 100 P3 50 P4"}},
+         {"E 16922 5"}},
     });
 }
 
@@ -625,6 +647,8 @@ TEST_F(OperatorRowsTest, LineEditing)
         {"delete a labelled point", with({{1114, "A"}, {1021, "A"}}), {"E 16824 9", "X ___A"}},
         {"delete the label first", with({{1114, "A"}, {1021, "___A"}, {1021, "A"}}), {"N A", "N ___A"}},
         {"delete a standard variable", with({{1021, "$NearDistance"}}), {"X $NearDistance"}},
+        {"delete one name twice", with({{1021, "P Q P"}}), {"E 5207 8", "X P", "X Q"}},
+        {"replace one old point twice", with({{1149, "A P A Q"}}), {"E 5207 8", "X A", "X P", "X Q"}},
     });
 }
 
@@ -723,6 +747,15 @@ TEST_F(OperatorRowsTest, Directions)
           {1002, "s3 A B"},        {1002, "s4 A B"},          {1002, "s5 A B"},         {1111, "I - 60 10"},
           {1159, "s2 [+] 0 Z"},    {1159, "s3 [+] -30"},      {1159, "s4 [-] 20 Z4"},   {1159, "s5 [+] I"}},
          {"P Z 100 0", "L s2 0 0 100 0", "L s3 0 0 70 0", "L s4 -20 0 100 0", "P Z4 -20 0", "L s5 0 0 60 0"}},
+        {"repeated operand", with({{1151, "A P P [+] 100 Q"}}), {"E 5207 14"}},
+        {"direction neither [+] nor [-]", with({{1153, "P s [x] 100 Q"}}), {"E 5229 14"}},
+        {"target of another kind", with({{1153, "P s [+] Л Q"}}), {"E 5018 14"}},
+        // The limiting lines lie 200 beyond the ends, further than 4 x 10.
+        {"parallel to a spline limited far beyond its ends",
+         with({{1111, "S1 - 0 -300"}, {1111, "S2 - 50 -300"}, {1111, "S3 - 100 -300"}, {1004, "sp S1 S2 S3"},
+               {1111, "V1 - -200 -1000"}, {1111, "V2 - -200 1000"}, {1002, "v1 V1 V2"}, {1111, "V3 - 300 -1000"},
+               {1111, "V4 - 300 1000"}, {1002, "v2 V3 V4"}, {1183, "sp [+] 10 pp E1 E2 v1 v2"}}),
+         {"P E1 -200 -290", "P E2 300 -290", "O pp 50 -290"}},
         {"lengthen to an arc that misses",
          {{1000, kSheet}, {1111, "A - 0 -10"}, {1111, "B - 100 -10"}, {1002, "s A B"}, {1111, "D1 - 250 0"},
           {1111, "D2 - 200 50"}, {1111, "D3 - 150 0"}, {1061, "d D1 D2 D3"}, {1159, "s [+] d"}},
@@ -799,6 +832,16 @@ TEST_F(OperatorRowsTest, Bending)
          {"K s1 5", "L s1 0 0 1000 0"}},
         {"smoothness between points at one node",
          with({{1111, "Q2 - 200 0"}, {1067, "s1 5"}, {1067, "s1(Q2;Q2) 1"}}), {"E 5020 11"}},
+        // Nodes every 100: at k = 0.2 of the way to the middle the shift is
+        // (2k - k²) x 100 = 36 with degrees 0 (a kink at the ends), k² x 100 = 4
+        // with degrees 1 (tangent ends).
+        {"kinked and tangent section ends",
+         with({{1067, "s1 9"}, {1066, "s1 100 0 0"}, {1067, "s2 9"}, {1066, "s2 100 1 1"}}),
+         {"O s1 100 -36 0.1", "O s1 500 -100 0.1", "O s1 900 -36 0.1", "O s2 100 -4 0.1", "O s2 500 -100 0.1",
+          "O s2 900 -4 0.1"}},
+        {"bend qualified by another letter", with({{1066, "s1(Ш) 30"}}), {"E 5053 9", "L s1 0 0 1000 0"}},
+        {"smoothness of an unbounded line", with({{1014, "p s1 10"}, {1067, "p 5"}}), {"E 5047 10", "U p"}},
+        {"smoothness of one line twice", with({{1067, "s1 5 s1 2"}}), {"E 5207 9", "L s1 0 0 1000 0"}},
     });
 }
 
@@ -833,6 +876,21 @@ TEST_F(OperatorRowsTest, CompletionPolylineAndCorrections)
          {"K sm 3", "O sm 50 50", "L sm 0 0 100 0"}},
         // The recorded nodes are required: the resolver refuses a row without.
         {"correction without nodes", with({{1045, "sm A B"}}), {"X sm"}},
+        {"correction of a point", with({{1111, "Z - 5 5"}, {1045, "Z A B K(0.5;0)"}}), {"E 5016 8"}},
+        {"correction of a variable", with({{1011, "Z 5"}, {1045, "Z A B K(0.5;0)"}}), {"E 5015 8"}},
+        // "Коррекция Безье" of sm's two spans (four arms): factors of 0 keep
+        // the arms as built and T of 0 asks for no length; the anchors either
+        // way round give the same line; a T of 200 is met by the free arms.
+        {"Bezier correction with free arms and no length",
+         with({{1121, "sm 0 A B 2 0 0 10 0 0 0 0 10 0 0"}}), {"O sm 50 50", "L sm 0 0 100 0", "Q"}},
+        {"Bezier correction anchored backwards",
+         with({{1121, "sm 0 B A 2 0 0 10 0 0 0 0 10 0 0"}}), {"O sm 50 50", "L sm 0 0 100 0", "Q"}},
+        {"Bezier correction to a length", with({{1121, "sm 200 A B 2 0 0 10 0 0 0 0 10 0 0"}}),
+         {"G sm 200 1", "L sm 0 0 100 0", "Q"}},
+        {"Bezier correction sliding between one point",
+         with({{1111, "C - 0 100"}, {1002, "v A C"}, {1121, "sm 0 A(v;C;C) B 2 0 0 10 0 0 0 0 10 0 0"}}),
+         {"E 5211 9"}},
+
     });
 }
 
@@ -942,7 +1000,184 @@ TEST_F(OperatorRowsTest, PictureFitting)
          {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"}, {1111, "P1 - 10 10"},
           {1111, "P2 - 10 110"}, {1145, "pic P1 P2 0:0 0:0 0:0:0"}},
          {"I pic 1 -90 10"}},
+        {"not a picture",
+         {{1000, kSheet}, {1111, "P1 - 10 10"}, {1111, "P2 - 10 110"}, {1145, "P1 P1 P2 0:0 1:0 0:0:0"}},
+         {"E 5080 3"}},
     });
+    // Turned by π/4 the picture's box has four corners it does not cover:
+    // they take the colour of the row, the middle stays white.
+    SetRows(m_doc->m_algorithm, {{1000, kSheet}, {1111, "O - 0 0"}, {1105, picture + " pic 1 0 0 O 200"},
+                                 {1111, "P1 - 0 0"}, {1111, "P2 - 100 100"},
+                                 {1145, "pic P1 P2 0:0 1:0 255:0:0"}, {0, QString()}});
+    for (int run = 0; run < 2; ++run) {
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        auto* fitted = dynamic_cast<CICDraftObjectBMP*>(Draft().FindObject(QStringLiteral("pic")));
+        ASSERT_NE(fitted, nullptr);
+        const QImage turned = fitted->GetDib().CreateBitmap();
+        ASSERT_GT(turned.width(), 200) << run;
+        ASSERT_GT(turned.height(), 100) << run;
+        const int w = turned.width() - 1, h = turned.height() - 1;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)})
+            EXPECT_EQ(turned.pixel(corner), qRgb(255, 0, 0)) << run << ' ' << corner.x() << ' ' << corner.y();
+        EXPECT_EQ(turned.pixel(w / 2, h / 2), qRgb(255, 255, 255)) << run;
+    }
+}
+
+// "Импорт модели" of a piece with a bend point, a vector, a square border,
+// an open mark of three lines and a mark of one: every object is named
+// from the row's two prefixes ("*B" as B) and counted on across the
+// elements; the open mark ends on a point of its own, or on its first
+// point with the sheet name qualified (that point lies off the last line:
+// said, and the import goes on).
+TEST_F(OperatorRowsTest, ModelImportNamesAndClosing)
+{
+    const auto contour = [](const std::vector<std::pair<double, double>>& pts, bool border) {
+        auto c = std::make_unique<CICDetalContourModel>();
+        CICDetalKindBorder borderKind;
+        CICDetalKindMark markKind;
+        c->SetKind(border ? static_cast<CICDetalKindObject*>(&borderKind) : &markKind);
+        const size_t lines = border ? pts.size() : pts.size() - 1;
+        for (size_t i = 0; i < lines; ++i) {
+            const auto& a = pts[i];
+            const auto& b = pts[(i + 1) % pts.size()];
+            c->AddLine(std::make_unique<CICGeomSegment>(a.first, a.second, b.first, b.second));
+        }
+        return c;
+    };
+    auto piece = std::make_unique<CICDetalModel>();
+    piece->SetName(QStringLiteral("M1"));
+    auto point = std::make_unique<CICDetalPointModel>();
+    const CICGeomPoint p(1, 2);
+    point->SetPoint(&p);
+    CICDetalKindBendPoint bend;
+    point->SetKind(&bend);
+    piece->AddObject(std::move(point));
+    auto vector = std::make_unique<CICDetalVectorModel>();
+    vector->SetStart(10, 10);
+    vector->SetEnd(20, 10);
+    CICDetalKindBaseLine base;
+    vector->SetKind(&base);
+    piece->AddObject(std::move(vector));
+    piece->AddObject(contour({{0, 0}, {0, 100}, {100, 100}, {100, 0}}, true));
+    piece->AddObject(contour({{10, 10}, {10, 50}, {50, 50}, {50, 10}}, false));
+    piece->AddObject(contour({{20, 20}, {30, 30}}, false));
+    std::vector<std::unique_ptr<CICDetalModel>> pieces;
+    pieces.push_back(std::move(piece));
+    const QString model = m_tmp.filePath(QStringLiteral("модель.cnstr"));
+    {
+        QFile file(model);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write(StoredModelFile("kvdem", 23, std::move(pieces))), 0);
+    }
+    const QString row = QLatin1Char('"') + model + QStringLiteral("\" 10 %1 A *B 0");
+    RunExamples({
+        {"own point",
+         {{1000, kSheet}, {1116, row.arg(QStringLiteral("Л5"))}},
+         {"Q", "D M1 PointDraft/KindStartCutPoint[тA1] ; VectorDraft/KindBaseLine[тA2 тA3]",
+          "D M1 ContourDraft/KindBorder[тA4 лB1 тA5 лB2 тA6 лB3 тA7 лB4 |]",
+          "D M1 ContourDraft/KindMark1[тA8 лB5 тA9 лB6 тA10 лB7 тA11 |] ; ContourDraft/KindMark1[тA12 лB8 тA13 |]",
+          "N тA14", "N лB9", "N *B1"}},
+        {"first point",
+         {{1000, kSheet}, {1116, row.arg(QStringLiteral("Л5(1)"))}},
+         {"W тA8", "W лB7", "D M1 ContourDraft/KindMark1[тA8 лB5 тA9 лB6 тA10 лB7 тA8 |] ; ContourDraft/KindMark1[тA11 лB8 тA11 |]",
+          "N тA12"}},
+    });
+    // The border shows the model import colour of the settings, the other
+    // elements none of their own; the same after the run again.
+    for (int run = 0; run < 2; ++run) {
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        auto* imported = dynamic_cast<CICDetalDraft*>(Draft().FindObject(QStringLiteral("M1")));
+        ASSERT_NE(imported, nullptr);
+        const CICDetal& detal = imported->GetDetal();
+        ASSERT_EQ(detal.GetObjectCount(), 5);
+        for (int i = 0; i < detal.GetObjectCount(); ++i) {
+            const uint32_t* colour = detal.GetObjectAt(i)->GetColour();
+            if (i == 2) {
+                ASSERT_NE(colour, nullptr) << run;
+                EXPECT_EQ(*colour, m_params->m_crModelImportColour) << run;
+            } else {
+                EXPECT_EQ(colour, nullptr) << run << ' ' << i;
+            }
+        }
+    }
+
+    // A mark of a three-node line and a one-node line keeps the first as a
+    // smooth line and leaves the other out; a mark of one-node lines only
+    // is not added.
+    const auto smooth = [](const std::vector<std::pair<double, double>>& nodes) {
+        auto line = std::make_unique<CICGeomSplain>();
+        for (const auto& [x, y] : nodes)
+            line->AddNode(CICGeomPoint(x, y), SplainPointNode);
+        line->Rebuild(0);
+        return line;
+    };
+    auto cut = std::make_unique<CICDetalModel>();
+    cut->SetName(QStringLiteral("M2"));
+    cut->AddObject(contour({{0, 0}, {0, 100}, {100, 100}, {100, 0}}, true));
+    auto mark = std::make_unique<CICDetalContourModel>();
+    CICDetalKindMark markKind;
+    mark->SetKind(&markKind);
+    mark->AddLine(smooth({{10, 10}, {50, 30}, {90, 10}}));
+    mark->AddLine(smooth({{90, 10}}));
+    cut->AddObject(std::move(mark));
+    auto empty = std::make_unique<CICDetalContourModel>();
+    empty->SetKind(&markKind);
+    empty->AddLine(smooth({{20, 20}}));
+    cut->AddObject(std::move(empty));
+    pieces.clear();
+    pieces.push_back(std::move(cut));
+    const QString cutModel = m_tmp.filePath(QStringLiteral("срез.cnstr"));
+    {
+        QFile file(cutModel);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write(StoredModelFile("kvdem", 23, std::move(pieces))), 0);
+    }
+    RunExamples({
+        {"lines of fewer than two nodes",
+         {{1000, kSheet}, {1116, QLatin1Char('"') + cutModel + QStringLiteral("\" 10 Л5 A B 0")}},
+         {"Q", "K лB5 3", "N лB6", "D M2 ContourDraft/KindBorder[тA1 лB1 тA2 лB2 тA3 лB3 тA4 лB4 |] ; ContourDraft/KindMark1[тA5 лB5 тA6 |]"}},
+    });
+}
+
+// An algorithm of version 21 (the layout of version 22 under the older
+// number) opens with the items of operators 1157 and 1162 in today's order,
+// each time it is opened; one saved as version 20 opens with the rows it
+// was saved with.
+TEST_F(OperatorRowsTest, OlderVersionsOpenWithTheirOperandsInTodaysOrder)
+{
+    const Rows rows = {{1157, "a b c"}, {1162, "a b c d e"}, {1162, "a"}, {1011, "Z ?(1>0;2;3)"}};
+    SetRows(m_doc->m_algorithm, Joined(rows, {{0, QString()}}));
+    const QString v21 = m_tmp.filePath(QStringLiteral("v21.cnstr"));
+    const QString v20 = m_tmp.filePath(QStringLiteral("v20.cnstr"));
+    ASSERT_TRUE(m_app->SaveActiveAs(v21, kv::FileVersionOfFilter(2)));
+    ASSERT_TRUE(m_app->SaveActiveAs(v20, kv::FileVersionOfFilter(3)));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    {
+        QFile file(v21);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        ASSERT_EQ(bytes.mid(0, 7), QByteArray("kvdem\x16\x00", 7));
+        bytes[5] = 21;
+        file.seek(0);
+        file.write(bytes);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        m_doc = m_app->OpenDocument(v21);
+        ASSERT_NE(m_doc, nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(0), QStringLiteral("b a c"));
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(1), QStringLiteral("c d a b e"));
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(2), QStringLiteral("a"));
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(3), QStringLiteral("Z ?(1>0;2;3)"));
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        m_doc = m_app->OpenDocument(v20);
+        ASSERT_NE(m_doc, nullptr);
+        for (int r = 0; r < int(rows.size()); ++r)
+            EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(r), rows[size_t(r)].second) << r;
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    }
 }
 
 // Scenes, 3D points and lines, 3D transforms.

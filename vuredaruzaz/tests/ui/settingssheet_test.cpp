@@ -524,6 +524,64 @@ TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInTheOpenOperatorList)
     ExpectColumnNFollowsTheSetting(list->GetGrid());
 }
 
+// A new algorithm's list has 40 empty rows from the current line 0. With
+// "Показывать номера строк" off, and on again, the operand cell of the
+// current line still opens for typing; with table editing of operands on it
+// does not, but the same cell of a row blocked as a comment (Alt+R) does.
+TEST_F(SettingsSheetTest, OperandCellsOpenForTypingWithAndWithoutRowNumbers)
+{
+    CVuredaruzazView* list = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+        if (frame->OperatorView() != nullptr)
+            list = frame->OperatorView();
+    ASSERT_NE(list, nullptr);
+    CICDbGrid* grid = list->GetGrid();
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), 40);
+    EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 0);
+    ASSERT_EQ(m_params->m_bShowLineNumbers, 1);
+    const auto operandColumn = [this] { return m_params->m_bShowLineNumbers ? 3 : 2; };
+    const auto click = [grid](int record, int col) {
+        QRect cell;
+        if (!grid->GetCellRect(grid->GetFixedRowCount() + record, col, &cell))
+            return false;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        return true;
+    };
+    const auto opens = [&](int record) {
+        if (!click(record, operandColumn()))
+            return false;
+        QTest::keyClick(grid, Qt::Key_X);
+        QWidget* editor = grid->GetInPlaceControl();
+        if (editor != nullptr)
+            QTest::keyClick(editor, Qt::Key_Escape);
+        return editor != nullptr;
+    };
+    for (const int shown : {0, 1}) {
+        RunSheet([&](Sheet* sheet) {
+            ClickItem(ShowPage(sheet, Sheet::PageGrid), 1107);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+        ASSERT_EQ(m_params->m_bShowLineNumbers, shown);
+        EXPECT_TRUE(opens(0)) << shown;
+        EXPECT_TRUE(grid->IsCellEditable(grid->GetFixedRowCount(), operandColumn() - 1)) << shown;
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(0), QString()) << shown;
+    }
+    ASSERT_TRUE(click(1, operandColumn()));
+    QTest::keyClick(grid, Qt::Key_R, Qt::AltModifier);
+    ASSERT_TRUE(m_doc->m_algorithm.GetIsComment(1));
+    m_params->m_dwOptions2 |= kv::opt::TABLE_OPERAND_EDITING;
+    for (const int shown : {0, 1}) {
+        RunSheet([&](Sheet* sheet) {
+            ClickItem(ShowPage(sheet, Sheet::PageGrid), 1107);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+        ASSERT_EQ(m_params->m_bShowLineNumbers, shown);
+        EXPECT_FALSE(grid->IsCellEditable(grid->GetFixedRowCount(), operandColumn())) << shown;
+        EXPECT_TRUE(grid->IsCellEditable(grid->GetFixedRowCount(), operandColumn() - 1)) << shown;
+        EXPECT_TRUE(opens(1)) << shown;
+    }
+}
+
 // The same in the list of a module the run stopped in (Shift+F10 into the
 // "Модуль" row): column "N" follows the setting there too.
 TEST_F(SettingsSheetTest, RowNumbersFollowTheSettingInAModulesList)
