@@ -611,6 +611,42 @@ TEST_F(MastersAgainTest, SeamRefusesAFirstPointOffTheBorders)
     EXPECT_EQ(Master(), nullptr);
 }
 
+// "Шов" whose walk ends at a point other than its first: the preview says
+// so and F10 writes no row, also when asked again; a walk taken on back to
+// its first point is written.
+TEST_F(MastersAgainTest, SeamWalkEndingAwayFromItsStartIsNotWritten)
+{
+    m_params->m_bSkipExtraTemplates = 0;
+    m_params->m_dwOptions2 &= ~uint32_t(kv::opt::SEAM_ALLOWANCES_IN_WINDOW);
+    DrawTriangle();
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    m_app->StartOperatorMaster(1063);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("ш"));
+    Answer(QStringLiteral("0"));
+    Pick(QStringLiteral("A"));
+    Answer(QStringLiteral("10"));
+    Pick(QStringLiteral("B"));
+    Answer(QStringLiteral("10"));
+    Pick(QStringLiteral("C"));
+    const QString open = kv::FormatStr(5214, QStringLiteral("C"), QStringLiteral("A"));
+    for (int time = 0; time < 2; ++time) {
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_TRUE(Messages().contains(open)) << time << " " << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows) << time;
+        ASSERT_NE(Master(), nullptr) << time;
+    }
+    kv::CurrentRecordingService()->Clear();
+    Answer(QStringLiteral("10"));
+    Pick(QStringLiteral("A"));
+    QTest::keyClick(Input(), Qt::Key_F10);
+    EXPECT_FALSE(Messages().contains(open)) << Messages().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows + 1);
+    EXPECT_EQ(Master(), nullptr);
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("Aш")), nullptr);
+}
+
 // With "Задавать имя новой точки или линии отдельным окном" the name of a
 // new point is asked in its own window, which offers the name the master
 // suggests: OK takes the name typed there, Cancel leaves the suggestion on

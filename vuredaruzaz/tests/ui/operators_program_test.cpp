@@ -2769,14 +2769,23 @@ TEST_F(OperatorRowsTest, OpeningsPivotsAndDartEnds)
     });
 }
 
-// A changed contour whose chain has two points within the near distance.
+// Changed contours refused: two points of the chain within the near
+// distance, a stretch out and back along one line, an end on another
+// contour, a parallel whose ends lie on two contours; an angle row whose
+// angle cannot be worked out.
 TEST_F(OperatorRowsTest, ChangedContourWithPointsTooClose)
 {
+    const Rows marking = {{1111, "L1 - -50 0"}, {1111, "L2 - 150 0"}, {1002, "lx L1 L2"}, {1064, "D 0 L1 lx L2"}};
     RunExamples({
         {"two points too close",
          WithTriangle({{1111, "W - 50 -50"}, {1111, "W2 - 55 -50"}, {1002, "aw A W"}, {1002, "ww W W2"},
                        {1002, "wb W2 B"}, {1080, "D A aw W ww W2 wb B"}}),
          {"E 5211 18", "D D [A ab B bc C ca |]"}},
+        {"a stretch out and back along one line", WithTriangle({{1080, "D A ab B ab A"}}),
+         {"E 5033 13", "D D [A ab B bc C ca |]"}},
+        {"an end on the marking line", WithTriangle(Joined(marking, {{1080, "D A lx L2"}})),
+         {"E 5213 17", "D D [A ab B bc C ca |]", "D D KindMark1[L1 lx L2 |]"}},
+        {"a parallel over two contours", WithTriangle(Joined(marking, {{1108, "D п 10 A L2"}})), {"E 5222 17", "N Aп"}},
         {"an angle that cannot be worked out", WithTriangle({{1169, "D 1/0"}}), {"E 5103 13", "D D grain=0"}},
     });
 }
