@@ -647,6 +647,48 @@ TEST_F(MastersAgainTest, SeamWalkEndingAwayFromItsStartIsNotWritten)
     EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("Aш")), nullptr);
 }
 
+// "Изменить контур" whose chain so far ends on the piece's marking line:
+// the preview says so and F10 writes no row, twice; taken on to a point of
+// the outline the row is written.
+TEST_F(MastersAgainTest, ChangedContourEndingOnAnotherContourIsNotWritten)
+{
+    DrawTriangle({{1111, QStringLiteral("K - 600 -300")},
+                  {1111, QStringLiteral("K2 - 900 -300")},
+                  {1002, QStringLiteral("ak A K")},
+                  {1002, QStringLiteral("kk K K2")},
+                  {1002, QStringLiteral("kb K B")},
+                  {1064, QStringLiteral("Т 0 K kk K2")}});
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    m_app->StartOperatorMaster(1080);
+    ASSERT_NE(Master(), nullptr);
+    Pick(QStringLiteral("A"));
+    Pick(QStringLiteral("ak"));
+    Pick(QStringLiteral("K"));
+    const auto* master = dynamic_cast<const CICMasterBase*>(Master());
+    ASSERT_NE(master, nullptr);
+    const QString elsewhere = kv::FormatStr(5213, QStringLiteral("K"), QStringLiteral("A"));
+    for (int time = 0; time < 2; ++time) {
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_TRUE(Messages().contains(elsewhere))
+            << time << " " << Messages().toStdString() << " " << master->GetInputs().join(' ').toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows) << time;
+        ASSERT_NE(Master(), nullptr) << time;
+    }
+    kv::CurrentRecordingService()->Clear();
+    Pick(QStringLiteral("kb"));
+    Pick(QStringLiteral("B"));
+    QTest::keyClick(Input(), Qt::Key_F10);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows + 1);
+    EXPECT_EQ(Master(), nullptr);
+    auto* piece = dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QStringLiteral("Т")));
+    ASSERT_NE(piece, nullptr);
+    auto* border = dynamic_cast<CICDetalContourDraft*>(piece->GetDetal().GetBorder());
+    ASSERT_NE(border, nullptr);
+    EXPECT_GE(border->FindPointRecordIndex(m_doc->m_draft.FindObject(QStringLiteral("K"))->GetRecord()), 0);
+}
+
 // With "Задавать имя новой точки или линии отдельным окном" the name of a
 // new point is asked in its own window, which offers the name the master
 // suggests: OK takes the name typed there, Cancel leaves the suggestion on
