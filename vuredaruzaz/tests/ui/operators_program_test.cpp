@@ -2860,7 +2860,8 @@ TEST_F(OperatorRowsTest, CrossingsPickedByNumber)
 
 // Buttonholes beside an arc: the side follows the arc's direction as it
 // follows a segment's, so the same half circle run the other way takes the
-// other side, and side -1 the other side again.
+// other side, and side -1 the other side again. Beside a segment, shifts
+// carry the limits beyond its ends.
 TEST_F(OperatorRowsTest, ButtonholesBesideAnArcFollowItsDirection)
 {
     const Rows rows = WithTriangle({{1060, "d1 A B 90 +"},
@@ -2870,6 +2871,7 @@ TEST_F(OperatorRowsTest, ButtonholesBesideAnArcFollowItsDirection)
                                     {1173, "D м d1 [-] 10 A [+] 0 B [+] 0 1"},
                                     {1173, "D с ab [+] 10 A [+] 0 B [+] 0 1"},
                                     {1173, "D т ab [-] 10 A [+] 0 B [+] 0 1"},
+                                    {1173, "D у ab [+] 10 A [-] 30 B [+] 30 2"},
                                     {0, QString()}});
     SetRows(m_doc->m_algorithm, rows);
     for (int time = 0; time < 2; ++time) {
@@ -2890,6 +2892,14 @@ TEST_F(OperatorRowsTest, ButtonholesBesideAnArcFollowItsDirection)
         EXPECT_NEAR(radius("Aм1"), 60, 0.1);
         EXPECT_NEAR(y("Aс1"), -y("Aт1"), 0.01);
         EXPECT_NEAR(std::fabs(y("Aс1")), 10, 0.01);
+        // Beside a segment the centre line runs on beyond its ends.
+        const auto* before = Geom<CICGeomPoint>(QStringLiteral("Aу1"));
+        const auto* after = Geom<CICGeomPoint>(QStringLiteral("Aу11"));
+        ASSERT_NE(before, nullptr);
+        ASSERT_NE(after, nullptr);
+        EXPECT_NEAR(before->x, -30, 0.01);
+        EXPECT_NEAR(after->x, 130, 0.01);
+        EXPECT_NEAR(after->y, y("Aс1"), 0.01);
         Press(Qt::Key_F9);
     }
 }
