@@ -2764,6 +2764,15 @@ TEST_F(OperatorRowsTest, OpeningsPivotsAndDartEnds)
         {"pivot at the second end", with({{1082, "Q M1 20 0 M2 0 0 о"}}),
          {"P M2 50 100", "D Q B a2 M1о2 a2о4 M1о3 a1 |]"}},
         {"a dart end", with({{1082, "Q M1 0 0 M2 100 2 о"}}), {"Q", "P M1 50 0", "D Q [A e E c2 M2о2 c2о5 M2о3 c2о6 M2о4 c1 C"}},
+        // A marking line crossing the fold line past its end gets the
+        // crossing as its point; with the fold line lengthened it holds both
+        // cut positions at that point, so the whole line takes one side.
+        {"a marking line past the fold's end", with({{1111, "K1 - 20 130"}, {1111, "K2 - 80 130"}, {1002, "kx K1 K2"},
+                                                     {1064, "Q 0 K1 kx K2"}, {1142, "Q 0 M1 10 0 M2 10 0 о"}}),
+         {"D Q KindMark1[K1 kx M2о2 kx K2 |]", "P M2о2 50 130", "P K1 15 130", "P K2 75 130", "P B 105 0"}},
+        {"a marking line past the fold's end, outline only", with({{1111, "K1 - 20 130"}, {1111, "K2 - 80 130"}, {1002, "kx K1 K2"},
+                                                     {1064, "Q 0 K1 kx K2"}, {1082, "Q M1 10 0 M2 10 0 о"}}),
+         {"D Q KindMark1[K1 kx M2о2 kx K2 |]", "P K1 20 130", "P K2 80 130", "P B 105 0"}},
         {"a dart end along the fold", Joined(ell, {{1082, "Q M1 100 0 P2 100 2 о"}}),
          {"E 5203 16", "D Q [A ah H hg G gp P2 pc C cb B bm M1 ma |]", "P B 100 0"}},
     });
