@@ -2746,6 +2746,12 @@ TEST_F(OperatorRowsTest, SeamGrowthsBendsAndCornerCopies)
         {"a corner copy with one point", walk("(c;16;D2;Cк)"), {"E 5058 14"}},
         {"a corner copy at nothing", walk("(c;16;D2;zz;Aк)"), {"E 5005 14"}},
         {"a corner copy at a line", walk("(c;16;D2;Cк;ab)"), {"E 5005 14"}},
+        // The corner is copied from the other piece's kept seam line.
+        {"a corner copied from a piece without its seam line", walk("(c;16;D2;Cк;Aк)"),
+         {"E 5212 14", "D D ; ContourDraft/KindBorder[A ca C bc B ab |]"}},
+        {"a corner copied from a piece's seam line",
+         with({{1063, "D2 ш 1 Aк 10 Cк 10 Bк 10 Aк"}, {1063, "D ш 0 A 10 C(c;16;D2;Cк;Cкш) 10 B 10 A"}}),
+         {"Q", "D D ; ContourDraft/KindBorder[Aш", "D D2 KindMark-1[Aк caк Cк"}},
     });
 }
 
