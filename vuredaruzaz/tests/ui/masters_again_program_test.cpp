@@ -647,9 +647,9 @@ TEST_F(MastersAgainTest, SeamWalkEndingAwayFromItsStartIsNotWritten)
     EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("Aш")), nullptr);
 }
 
-// "Изменить контур" whose chain so far ends on the piece's marking line:
-// the preview says so and F10 writes no row, twice; taken on to a point of
-// the outline the row is written.
+// "Изменить контур" whose chain so far ends at a point of no contour, then
+// on the piece's marking line: the preview says so and F10 writes no row;
+// taken on to a point of the outline the row is written.
 TEST_F(MastersAgainTest, ChangedContourEndingOnAnotherContourIsNotWritten)
 {
     DrawTriangle({{1111, QStringLiteral("K - 600 -300")},
@@ -657,15 +657,27 @@ TEST_F(MastersAgainTest, ChangedContourEndingOnAnotherContourIsNotWritten)
                   {1002, QStringLiteral("ak A K")},
                   {1002, QStringLiteral("kk K K2")},
                   {1002, QStringLiteral("kb K B")},
-                  {1064, QStringLiteral("Т 0 K kk K2")}});
+                  {1064, QStringLiteral("Т 0 K kk K2")},
+                  {1111, QStringLiteral("W - 300 -600")},
+                  {1002, QStringLiteral("aw A W")},
+                  {1002, QStringLiteral("wk W K")}});
     const int rows = m_doc->m_algorithm.GetNumRecords();
     m_app->StartOperatorMaster(1080);
     ASSERT_NE(Master(), nullptr);
     Pick(QStringLiteral("A"));
-    Pick(QStringLiteral("ak"));
-    Pick(QStringLiteral("K"));
+    Pick(QStringLiteral("aw"));
+    Pick(QStringLiteral("W"));
     const auto* master = dynamic_cast<const CICMasterBase*>(Master());
     ASSERT_NE(master, nullptr);
+    // Ending at a point of no contour.
+    const QString nowhere = kv::FormatStr(5212, QStringLiteral("W"), QStringLiteral("Т"));
+    kv::CurrentRecordingService()->Clear();
+    QTest::keyClick(Input(), Qt::Key_F10);
+    EXPECT_TRUE(Messages().contains(nowhere)) << Messages().toStdString() << " " << master->GetInputs().join(' ').toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+    ASSERT_NE(Master(), nullptr);
+    Pick(QStringLiteral("wk"));
+    Pick(QStringLiteral("K"));
     const QString elsewhere = kv::FormatStr(5213, QStringLiteral("K"), QStringLiteral("A"));
     for (int time = 0; time < 2; ++time) {
         kv::CurrentRecordingService()->Clear();
