@@ -54,6 +54,14 @@ CICDraftObject* PointOrLine(CICInterpretator& in, const QString& name, int on)
     return object;
 }
 
+CICDraftObject* CornerPoint(CICInterpretator& in, const QString& name, int on)
+{
+    CICDraftObject* object = in.GetDraft()->FindObject(name);
+    if (object == nullptr || dynamic_cast<const CICGeomPoint*>(object->GetGeom()) == nullptr)
+        in.RaiseInterpreterError(on, CICCalculator::IDS_NOT_A_POINT, name);
+    return object;
+}
+
 } // namespace
 
 SeamCorner ReadSeamCorner(CICInterpretator& in, int k)
@@ -80,12 +88,17 @@ SeamCorner ReadSeamCorner(CICInterpretator& in, int k)
         if ((n == 4 || n == 5) && q.size() >= 3) {
             c.value1 = ScaledLength(in, q[2], k);
         } else if (n >= 16 && n <= 19) {
-            if (q.size() >= 3)
-                c.piece = dynamic_cast<CICDetalDraft*>(in.GetDraft()->FindObject(q[2]));
-            if (q.size() >= 4)
-                c.object1 = in.GetDraft()->FindObject(q[3]);
-            if (q.size() >= 5)
-                c.object2 = in.GetDraft()->FindObject(q[4]);
+            // A corner copied from another piece needs the piece and both its
+            // corner points; a missing one would leave the builder nothing to copy.
+            if (q.size() < 3)
+                in.RaiseInterpreterError(k, IDS_CORNER_COPY_WITHOUT_PIECE, Text(in, k));
+            c.piece = dynamic_cast<CICDetalDraft*>(in.GetDraft()->FindObject(q[2]));
+            if (c.piece == nullptr)
+                in.RaiseInterpreterError(k, CICInterpretator::IDS_NOT_A_PIECE, q[2]);
+            if (q.size() < 5)
+                in.RaiseInterpreterError(k, IDS_CORNER_COPY_WITHOUT_POINT, Text(in, k));
+            c.object1 = CornerPoint(in, q[3], k);
+            c.object2 = CornerPoint(in, q[4], k);
         } else if (n == 22) {
             if (q.size() >= 4) {
                 c.value1 = ScaledLength(in, q[2], k);

@@ -611,6 +611,96 @@ TEST_F(MastersAgainTest, SeamRefusesAFirstPointOffTheBorders)
     EXPECT_EQ(Master(), nullptr);
 }
 
+// "Шов" whose walk ends at a point other than its first: the preview says
+// so and F10 writes no row, also when asked again; a walk taken on back to
+// its first point is written.
+TEST_F(MastersAgainTest, SeamWalkEndingAwayFromItsStartIsNotWritten)
+{
+    m_params->m_bSkipExtraTemplates = 0;
+    m_params->m_dwOptions2 &= ~uint32_t(kv::opt::SEAM_ALLOWANCES_IN_WINDOW);
+    DrawTriangle();
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    m_app->StartOperatorMaster(1063);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("ш"));
+    Answer(QStringLiteral("0"));
+    Pick(QStringLiteral("A"));
+    Answer(QStringLiteral("10"));
+    Pick(QStringLiteral("B"));
+    Answer(QStringLiteral("10"));
+    Pick(QStringLiteral("C"));
+    const QString open = kv::FormatStr(5214, QStringLiteral("C"), QStringLiteral("A"));
+    for (int time = 0; time < 2; ++time) {
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_TRUE(Messages().contains(open)) << time << " " << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows) << time;
+        ASSERT_NE(Master(), nullptr) << time;
+    }
+    kv::CurrentRecordingService()->Clear();
+    Answer(QStringLiteral("10"));
+    Pick(QStringLiteral("A"));
+    QTest::keyClick(Input(), Qt::Key_F10);
+    EXPECT_FALSE(Messages().contains(open)) << Messages().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows + 1);
+    EXPECT_EQ(Master(), nullptr);
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("Aш")), nullptr);
+}
+
+// "Изменить контур" whose chain so far ends at a point of no contour, then
+// on the piece's marking line: the preview says so and F10 writes no row;
+// taken on to a point of the outline the row is written.
+TEST_F(MastersAgainTest, ChangedContourEndingOnAnotherContourIsNotWritten)
+{
+    DrawTriangle({{1111, QStringLiteral("K - 600 -300")},
+                  {1111, QStringLiteral("K2 - 900 -300")},
+                  {1002, QStringLiteral("ak A K")},
+                  {1002, QStringLiteral("kk K K2")},
+                  {1002, QStringLiteral("kb K B")},
+                  {1064, QStringLiteral("Т 0 K kk K2")},
+                  {1111, QStringLiteral("W - 300 -600")},
+                  {1002, QStringLiteral("aw A W")},
+                  {1002, QStringLiteral("wk W K")}});
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    m_app->StartOperatorMaster(1080);
+    ASSERT_NE(Master(), nullptr);
+    Pick(QStringLiteral("A"));
+    Pick(QStringLiteral("aw"));
+    Pick(QStringLiteral("W"));
+    const auto* master = dynamic_cast<const CICMasterBase*>(Master());
+    ASSERT_NE(master, nullptr);
+    // Ending at a point of no contour.
+    const QString nowhere = kv::FormatStr(5212, QStringLiteral("W"), QStringLiteral("Т"));
+    kv::CurrentRecordingService()->Clear();
+    QTest::keyClick(Input(), Qt::Key_F10);
+    EXPECT_TRUE(Messages().contains(nowhere)) << Messages().toStdString() << " " << master->GetInputs().join(' ').toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+    ASSERT_NE(Master(), nullptr);
+    Pick(QStringLiteral("wk"));
+    Pick(QStringLiteral("K"));
+    const QString elsewhere = kv::FormatStr(5213, QStringLiteral("K"), QStringLiteral("A"));
+    for (int time = 0; time < 2; ++time) {
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_F10);
+        EXPECT_TRUE(Messages().contains(elsewhere))
+            << time << " " << Messages().toStdString() << " " << master->GetInputs().join(' ').toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows) << time;
+        ASSERT_NE(Master(), nullptr) << time;
+    }
+    kv::CurrentRecordingService()->Clear();
+    Pick(QStringLiteral("kb"));
+    Pick(QStringLiteral("B"));
+    QTest::keyClick(Input(), Qt::Key_F10);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows + 1);
+    EXPECT_EQ(Master(), nullptr);
+    auto* piece = dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QStringLiteral("Т")));
+    ASSERT_NE(piece, nullptr);
+    auto* border = dynamic_cast<CICDetalContourDraft*>(piece->GetDetal().GetBorder());
+    ASSERT_NE(border, nullptr);
+    EXPECT_GE(border->FindPointRecordIndex(m_doc->m_draft.FindObject(QStringLiteral("K"))->GetRecord()), 0);
+}
+
 // With "Задавать имя новой точки или линии отдельным окном" the name of a
 // new point is asked in its own window, which offers the name the master
 // suggests: OK takes the name typed there, Cancel leaves the suggestion on

@@ -1691,4 +1691,40 @@ TEST_F(MastersProgramTest, PictureImportTakesKeysTypedAhead)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// "Импорт рисунка" with a damaged picture chosen: the preview that loads
+// it says so, nothing is added and no row is written; chosen again, the
+// same.
+TEST_F(MastersProgramTest, PictureImportOfADamagedFileSaysSo)
+{
+    const QString folder = QDir::fromNativeSeparators(m_params->m_strPicturePath);
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(QStringLiteral("broken.bmp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BM this is no picture");
+    file.close();
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    const int records = m_doc->m_draft.GetNumRecords();
+    for (int time = 0; time < 2; ++time) {
+        kv::CurrentRecordingService()->Clear();
+        {
+            ModalSteps steps;
+            steps.Answer<QFileDialog>([](QFileDialog* dialog) {
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                QTest::keyClicks(name, QStringLiteral("broken.bmp"));
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            m_app->StartOperatorMaster(1105);
+        }
+        const QString shown = Shown().join(QLatin1Char('\n'));
+        EXPECT_TRUE(shown.contains(kv::LoadStr(5064).section(QLatin1Char('%'), 0, 0))) << time << " " << shown.toStdString();
+        if (m_doc->m_interpreter.GetActiveMaster() != nullptr)
+            QTest::keyClick(m_app->MainFrame()->OutputBar()->Input(), Qt::Key_Escape);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr) << time;
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows) << time;
+        EXPECT_EQ(m_doc->m_draft.GetNumRecords(), records) << time;
+        EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("broken")), nullptr) << time;
+    }
+}
+
 } // namespace

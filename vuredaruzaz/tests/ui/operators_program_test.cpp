@@ -3061,3 +3061,207 @@ TEST_F(OperatorRowsTest, SpaceMeasurementsAngleModesAndOddParts)
 }
 
 } // namespace
+
+namespace {
+
+// Seam walks as rows give them: a growing allowance, a stretch over a
+// skipped point, bend points gone after any walk, keep modes beyond -1 and
+// 1, and a corner copied from another piece, which needs the piece and both
+// its corner points.
+TEST_F(OperatorRowsTest, SeamGrowthsBendsAndCornerCopies)
+{
+    // The triangle run clockwise, so that the allowance lies outside.
+    const Rows clockwise = {{1026, "D A ca C bc B ab"}, {1174, "D +к 0 200 D2"}};
+    const auto with = [&clockwise](const Rows& more) { return WithTriangle(Joined(clockwise, more), false); };
+    const auto walk = [&with](const char* corner) {
+        return with({{1063, QStringLiteral("D ш 0 A 10 C%1 10 B 10 A").arg(QString::fromUtf8(corner))}});
+    };
+    RunExamples({
+        {"a growing allowance", with({{1063, "D ш 0 A 10:20 C 10 B 10 A"}}), {"O caш -15 50 0.05", "O abш 50 -10 0.05", "Q"}},
+        {"over a skipped point", with({{1063, "D ш 0 A 10 B 20 A"}}), {"O caш -10 50 0.05", "O abш 50 -20 0.05"}},
+        {"bend points go", with({{1073, "D A"}, {1063, "D ш 0 A 10 C 10 B 10 A"}}),
+         {"DN D KindBendPoint", "D D ; ContourDraft/KindBorder[Aш"}},
+        {"keep 2 as 0", with({{1063, "D ш 2 A 10 C 10 B 10 A"}}), {"D D ; ContourDraft/KindBorder[Aш", "DN D KindMark"}},
+        {"keep -2 takes only the bends", with({{1073, "D A"}, {1063, "D ш -2 A 10 C 10 B 10 A"}}),
+         {"D D ; ContourDraft/KindBorder[A ca C bc B ab |]", "DN D KindMark", "DN D KindBendPoint"}},
+        {"a corner copy without its piece", walk("(c;16)"), {"E 5057 14", "N Aш"}},
+        {"a corner copy from nothing", walk("(c;17;zz)"), {"E 5014 14"}},
+        {"a corner copy from a line", walk("(c;18;ab)"), {"E 5014 14"}},
+        {"a corner copy without points", walk("(c;19;D2)"), {"E 5058 14"}},
+        {"a corner copy with one point", walk("(c;16;D2;Cк)"), {"E 5058 14"}},
+        {"a corner copy at nothing", walk("(c;16;D2;zz;Aк)"), {"E 5005 14"}},
+        {"a corner copy at a line", walk("(c;16;D2;Cк;ab)"), {"E 5005 14"}},
+        // The corner is copied from the other piece's kept seam line.
+        {"a corner copied from a piece without its seam line", walk("(c;16;D2;Cк;Aк)"),
+         {"E 5212 14", "D D ; ContourDraft/KindBorder[A ca C bc B ab |]"}},
+        {"a corner copied from a piece's seam line",
+         with({{1063, "D2 ш 1 Aк 10 Cк 10 Bк 10 Aк"}, {1063, "D ш 0 A 10 C(c;16;D2;Cк;Cкш) 10 B 10 A"}}),
+         {"Q", "D D ; ContourDraft/KindBorder[Aш", "D D2 KindMark-1[Aк caк Cк"}},
+    });
+}
+
+// Openings pivoting on their second end, and a dart end that cannot be
+// shaped because the side before it runs along the fold.
+TEST_F(OperatorRowsTest, OpeningsPivotsAndDartEnds)
+{
+    const auto with = [](const Rows& more) { return Joined(kHalves, more); };
+    // An L: the side G P2 before the fold's second end lies on the fold line.
+    const Rows ell = {{1000, kSheet},      {1111, "A - 0 0"},   {1111, "H - 0 150"},  {1111, "G - 50 150"},
+                      {1111, "P2 - 50 100"}, {1111, "C - 100 100"}, {1111, "B - 100 0"}, {1111, "M1 - 50 0"},
+                      {1002, "ah A H"},     {1002, "hg H G"},    {1002, "gp G P2"},     {1002, "pc P2 C"},
+                      {1002, "cb C B"},     {1002, "bm B M1"},   {1002, "ma M1 A"},
+                      {1026, "Q A ah H hg G gp P2 pc C cb B bm M1 ma"}};
+    RunExamples({
+        {"pivot at the second end", with({{1082, "Q M1 20 0 M2 0 0 о"}}),
+         {"P M2 50 100", "D Q B a2 M1о2 a2о4 M1о3 a1 |]"}},
+        {"a dart end", with({{1082, "Q M1 0 0 M2 100 2 о"}}), {"Q", "P M1 50 0", "D Q [A e E c2 M2о2 c2о5 M2о3 c2о6 M2о4 c1 C"}},
+        // A marking line crossing the fold line past its end gets the
+        // crossing as its point; with the fold line lengthened it holds both
+        // cut positions at that point, so the whole line takes one side.
+        {"a marking line past the fold's end", with({{1111, "K1 - 20 130"}, {1111, "K2 - 80 130"}, {1002, "kx K1 K2"},
+                                                     {1064, "Q 0 K1 kx K2"}, {1142, "Q 0 M1 10 0 M2 10 0 о"}}),
+         {"D Q KindMark1[K1 kx M2о2 kx K2 |]", "P M2о2 50 130", "P K1 15 130", "P K2 75 130", "P B 105 0"}},
+        {"a marking line past the fold's end, outline only", with({{1111, "K1 - 20 130"}, {1111, "K2 - 80 130"}, {1002, "kx K1 K2"},
+                                                     {1064, "Q 0 K1 kx K2"}, {1082, "Q M1 10 0 M2 10 0 о"}}),
+         {"D Q KindMark1[K1 kx M2о2 kx K2 |]", "P K1 20 130", "P K2 80 130", "P B 105 0"}},
+        {"a dart end along the fold", Joined(ell, {{1082, "Q M1 100 0 P2 100 2 о"}}),
+         {"E 5203 16", "D Q [A ah H hg G gp P2 pc C cb B bm M1 ma |]", "P B 100 0"}},
+    });
+}
+
+// Changed contours refused: two points of the chain within the near
+// distance, a stretch out and back along one line, an end on another
+// contour, a parallel whose ends lie on two contours; an angle row whose
+// angle cannot be worked out.
+TEST_F(OperatorRowsTest, ChangedContourWithPointsTooClose)
+{
+    const Rows marking = {{1111, "L1 - -50 0"}, {1111, "L2 - 150 0"}, {1002, "lx L1 L2"}, {1064, "D 0 L1 lx L2"}};
+    RunExamples({
+        {"two points too close",
+         WithTriangle({{1111, "W - 50 -50"}, {1111, "W2 - 55 -50"}, {1002, "aw A W"}, {1002, "ww W W2"},
+                       {1002, "wb W2 B"}, {1080, "D A aw W ww W2 wb B"}}),
+         {"E 5211 18", "D D [A ab B bc C ca |]"}},
+        {"a stretch out and back along one line", WithTriangle({{1080, "D A ab B ab A"}}),
+         {"E 5033 13", "D D [A ab B bc C ca |]"}},
+        {"an end on the marking line", WithTriangle(Joined(marking, {{1080, "D A lx L2"}})),
+         {"E 5213 17", "D D [A ab B bc C ca |]", "D D KindMark1[L1 lx L2 |]"}},
+        {"a parallel over two contours", WithTriangle(Joined(marking, {{1108, "D п 10 A L2"}})), {"E 5222 17", "N Aп"}},
+        {"an angle that cannot be worked out", WithTriangle({{1169, "D 1/0"}}), {"E 5103 13", "D D grain=0"}},
+    });
+}
+
+// A picture row whose file cannot be read, or an import whose name is
+// taken, adds nothing; a plain point template numbers the imported points.
+TEST_F(OperatorRowsTest, ImportRowsRefusedOrNamedByTemplate)
+{
+    const QString staprim = QStringLiteral(KV_TEST_DATA_DIR "/../../../operators/tests/data/staprim.txt");
+    ASSERT_TRUE(QFile::exists(staprim)) << staprim.toStdString();
+    const QString damaged = m_tmp.filePath(QStringLiteral("damaged.bmp"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BM not a picture");
+    file.close();
+    const QString picture = m_tmp.filePath(QStringLiteral("pic.bmp"));
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(picture, "BMP"));
+    RunExamples({
+        {"a damaged picture", {{1000, kSheet}, {1111, "O - 0 0"}, {1105, damaged + " pic 1 0 0"}},
+         {"E 5064 2", "N pic"}},
+        {"a name taken", {{1000, kSheet}, {1111, "pic - 0 0"}, {1105, picture + " pic 1 0 0"}},
+         {"E 5008 2", "P pic 0 0"}},
+        {"pieces named by a plain template", {{1000, kSheet}, {1083, staprim + " 20 Л2 А л"}},
+         {"P А1 20 50", "X л1", "N А", "Q"}},
+        {"pieces to a taken name", {{1000, kSheet}, {1111, "А1 - 0 0"}, {1083, staprim + " 20 Л2 А л"}},
+         {"E 5008 2", "N Л2", "N л1"}},
+    });
+}
+
+// A line meeting a curved surface twice, and two meeting lines of a surface
+// and a plane: the number picks one, too large a number the last, none or a
+// number below 1 the first.
+TEST_F(OperatorRowsTest, CrossingsPickedByNumber)
+{
+    const Rows tunnel = {{1000, kSheet},         {1088, "С 1000"},          {1089, "a 0 0 0"},
+                         {1089, "m 50 0 100"},   {1089, "c 100 0 0"},       {1091, "u a m c"},
+                         {1089, "y 0 200 0"},    {1090, "t a y"},           {1100, "пов u t a 8 8"},
+                         {1089, "l1 -50 100 50"}, {1089, "l2 150 100 50"}, {1090, "ln l1 l2"}};
+    Rows rows = tunnel;
+    for (const char* number : {"ip0 ln пов 0", "ip1 ln пов 1", "ip2 ln пов 2", "ip3 ln пов 3", "ipm ln пов -1",
+                               "ipn ln пов"})
+        rows.push_back({1132, QString::fromUtf8(number)});
+    rows.push_back({1089, "h 50 100 50"});
+    rows.push_back({1101, "pl h 1000"});
+    for (const char* number : {"il1 пов pl s1 e1 1", "il2 пов pl s2 e2 2", "il5 пов pl s5 e5 5"})
+        rows.push_back({1134, QString::fromUtf8(number)});
+    rows.push_back({0, QString()});
+    SetRows(m_doc->m_algorithm, rows);
+    for (int time = 0; time < 2; ++time) {
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), int(rows.size()) - 1) << Messages().toStdString();
+        const auto x = [this](const char* name) {
+            const auto* p = Geom<CICGeomPoint3d>(QString::fromUtf8(name));
+            return p != nullptr ? p->x : 1e9;
+        };
+        EXPECT_LT(x("ip1"), 50);
+        EXPECT_GT(x("ip2"), 50);
+        EXPECT_LT(x("ip2"), 150);
+        for (const char* second : {"ip3"})
+            EXPECT_DOUBLE_EQ(x(second), x("ip2")) << second;
+        for (const char* first : {"ip0", "ipm", "ipn"})
+            EXPECT_DOUBLE_EQ(x(first), x("ip1")) << first;
+        EXPECT_NE(x("s1"), x("s2"));
+        EXPECT_DOUBLE_EQ(x("s5"), x("s2"));
+        EXPECT_DOUBLE_EQ(x("e5"), x("e2"));
+        Press(Qt::Key_F9);
+    }
+}
+
+// Buttonholes beside an arc: the side follows the arc's direction as it
+// follows a segment's, so the same half circle run the other way takes the
+// other side, and side -1 the other side again. Beside a segment, shifts
+// carry the limits beyond its ends.
+TEST_F(OperatorRowsTest, ButtonholesBesideAnArcFollowItsDirection)
+{
+    const Rows rows = WithTriangle({{1060, "d1 A B 90 +"},
+                                    {1060, "d2 A B 90 -"},
+                                    {1173, "D п d1 [+] 10 A [+] 0 B [+] 0 1"},
+                                    {1173, "D к d2 [+] 10 A [+] 0 B [+] 0 1"},
+                                    {1173, "D м d1 [-] 10 A [+] 0 B [+] 0 1"},
+                                    {1173, "D с ab [+] 10 A [+] 0 B [+] 0 1"},
+                                    {1173, "D т ab [-] 10 A [+] 0 B [+] 0 1"},
+                                    {1173, "D у ab [+] 10 A [-] 30 B [+] 30 2"},
+                                    {0, QString()}});
+    SetRows(m_doc->m_algorithm, rows);
+    for (int time = 0; time < 2; ++time) {
+        kv::CurrentRecordingService()->Clear();
+        Press(Qt::Key_F5, Qt::ControlModifier);
+        ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), int(rows.size()) - 1) << Messages().toStdString();
+        const auto radius = [this](const char* name) {
+            const auto* p = Geom<CICGeomPoint>(QString::fromUtf8(name));
+            return p != nullptr ? std::hypot(p->x - 50, p->y) : -1.0;
+        };
+        const auto y = [this](const char* name) {
+            const auto* p = Geom<CICGeomPoint>(QString::fromUtf8(name));
+            return p != nullptr ? p->y : 1e9;
+        };
+        // The centre line beside an arc is a smooth line near its offset.
+        EXPECT_NEAR(radius("Aп1"), 40, 0.1);
+        EXPECT_NEAR(radius("Aк1"), 60, 0.1);
+        EXPECT_NEAR(radius("Aм1"), 60, 0.1);
+        EXPECT_NEAR(y("Aс1"), -y("Aт1"), 0.01);
+        EXPECT_NEAR(std::fabs(y("Aс1")), 10, 0.01);
+        // Beside a segment the centre line runs on beyond its ends.
+        const auto* before = Geom<CICGeomPoint>(QStringLiteral("Aу1"));
+        const auto* after = Geom<CICGeomPoint>(QStringLiteral("Aу11"));
+        ASSERT_NE(before, nullptr);
+        ASSERT_NE(after, nullptr);
+        EXPECT_NEAR(before->x, -30, 0.01);
+        EXPECT_NEAR(after->x, 130, 0.01);
+        EXPECT_NEAR(after->y, y("Aс1"), 0.01);
+        Press(Qt::Key_F9);
+    }
+}
+
+} // namespace
