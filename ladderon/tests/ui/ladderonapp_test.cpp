@@ -1294,3 +1294,44 @@ TEST_F(LadderonAppTest, ImportedDosSetFillsTheGrid)
 
 } // namespace
 
+
+// Right after opening, a row command acts on the row the grid shows as
+// current (the first), not on the last row read, which nobody chose: a
+// delete from the menu took the set's last row. Again after a reopen.
+TEST_F(LadderonAppTest, RowCommandsAfterOpeningActOnTheRowShown)
+{
+    const QString path = WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    CICSizeSign& signs = m_app->Document().GetSet().GetSizeSigns();
+    const auto names = [&signs] {
+        QStringList list;
+        for (int r = 0; r < signs.GetNumRecords(); ++r)
+            list << signs.GetField(CICSizeSign::fldName)->GetAsString(signs.GetRecordPtr(r));
+        return list;
+    };
+    const QStringList before = names();
+    ASSERT_GE(before.size(), 3);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) {
+            Messages().answers = {kv::AnsNo};
+            m_app->OpenDocumentFile(path);
+        }
+        CICDbGrid* grid = ActiveGrid();
+        EXPECT_EQ(grid->GetFocusCell().row, 1) << attempt;
+        grid->setFocus();
+        // Ctrl+U on the first row moves nothing; Ctrl+D moves it down.
+        QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier);
+        EXPECT_EQ(names(), before) << attempt;
+        QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+        QStringList moved = before;
+        moved.swapItemsAt(0, 1);
+        EXPECT_EQ(names(), moved) << attempt;
+        QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier);
+        EXPECT_EQ(names(), before) << attempt;
+        // The delete of the menu takes the row shown, the first one.
+        grid->SetFocusCell(1, 2);
+        m_app->MainFrame()->Action(ID_ROW_DELETE)->trigger();
+        EXPECT_EQ(names(), before.mid(1)) << attempt;
+    }
+}
