@@ -128,16 +128,17 @@ void CLadderonDoc::UpdateAllViews()
         view->OnUpdate();
 }
 
-// Reading the set leaves its last row current, which the grid does not
-// show: the row commands would act on a row nobody chose. The first row
-// is current, and shown, as a grid starts.
+// Reading the set and filling the grid leave the last row current, which
+// the grid does not show: the row commands would act on a row nobody
+// chose. The first row is current, and shown, as a grid starts.
 void CLadderonDoc::ShowFirstRow()
 {
-    CICSizeSign& signs = m_set.GetSizeSigns();
-    if (signs.GetNumRecords() > 0)
-        signs.First();
     UpdateAllViews();
-    signs.ShowActiveRecord();
+    CICSizeSign& signs = m_set.GetSizeSigns();
+    if (signs.GetNumRecords() > 0) {
+        signs.First();
+        signs.ShowActiveRecord();
+    }
 }
 
 void CLadderonDoc::CommitEdits()

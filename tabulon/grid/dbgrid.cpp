@@ -106,9 +106,6 @@ void CICDbGrid::UpdateDataSetInfo()
         }
         ++col;
     }
-    // The walk over the rows leaves the set's current record where it was:
-    // commands on "the current row" must not find the last one instead.
-    const int current = ds->GetCurRecord();
     if (ds->GetNumShowRecords() > 0) {
         ds->First();
         UpdateRecordInfo(ds->GetCurRecord());
@@ -116,8 +113,6 @@ void CICDbGrid::UpdateDataSetInfo()
             ds->Next();
             UpdateRecordInfo(ds->GetCurRecord());
         }
-        if (current >= 0 && current < ds->GetNumRecords() && ds->GetRecordShowNumber(current) >= 0)
-            ds->GotoRecord(current);
     }
     AutoSizeColumn(0);
     SetRedraw(redraw, true);
