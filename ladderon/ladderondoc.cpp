@@ -128,6 +128,19 @@ void CLadderonDoc::UpdateAllViews()
         view->OnUpdate();
 }
 
+// Reading the set and filling the grid leave the last row current, which
+// the grid does not show: the row commands would act on a row nobody
+// chose. The first row is current, and shown, as a grid starts.
+void CLadderonDoc::ShowFirstRow()
+{
+    UpdateAllViews();
+    CICSizeSign& signs = m_set.GetSizeSigns();
+    if (signs.GetNumRecords() > 0) {
+        signs.First();
+        signs.ShowActiveRecord();
+    }
+}
+
 void CLadderonDoc::CommitEdits()
 {
     if (m_set.GetTableCount() == 0)
@@ -161,7 +174,7 @@ bool CLadderonDoc::OnNewDocument()
     m_set.SetParam3Base(zero);
     m_set.SelectTable(0);
     SetPathName(QString());
-    UpdateAllViews();
+    ShowFirstRow();
     TakeSnapshot();
     return true;
 }
@@ -187,7 +200,7 @@ bool CLadderonDoc::OnOpenDocument(const QString& path)
         return false;
     }
     SetPathName(path);
-    UpdateAllViews();
+    ShowFirstRow();
     TakeSnapshot();
     if (m_pHost != nullptr)
         m_pHost->AddToRecentFileList(path);

@@ -191,6 +191,7 @@ public:
     void TakeSnapshot();
 
 private:
+    void ShowFirstRow();
     QString UserName() const;
     void SelectCommitted(int index);
     QByteArray CurrentBytes();

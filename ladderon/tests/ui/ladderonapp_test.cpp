@@ -802,6 +802,16 @@ TEST_F(LadderonAppTest, GridColumnsFillTheGridAndShowWholeHeadings)
         else
             EXPECT_GE(total, grid->viewport()->width());
     }
+    // A taller or shorter window: the grid's bottom stays 10 pixels above
+    // the view's.
+    ActiveGrid();
+    for (const int height : {700, 900, 450, 700}) {
+        SCOPED_TRACE(height);
+        m_app->MainFrame()->resize(950, height);
+        QApplication::processEvents();
+        QWidget* view = m_app->View();
+        EXPECT_EQ(view->height() - (grid->mapTo(view, QPoint(0, grid->height())).y()), 10);
+    }
     // A table move rebuilds the columns: they fill the grid again.
     m_app->MainFrame()->OnCommand(ID_TABLE_NEXT);
     int total = 0;
@@ -1294,3 +1304,82 @@ TEST_F(LadderonAppTest, ImportedDosSetFillsTheGrid)
 
 } // namespace
 
+
+// Right after opening, a row command acts on the row the grid shows as
+// current (the first), not on the last row read, which nobody chose: a
+// delete from the menu took the set's last row. Again after a reopen.
+TEST_F(LadderonAppTest, RowCommandsAfterOpeningActOnTheRowShown)
+{
+    const QString path = WriteSet(QStringLiteral("a.grd"));
+    m_chooserRow = 1;
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    CICSizeSign& signs = m_app->Document().GetSet().GetSizeSigns();
+    const auto names = [&signs] {
+        QStringList list;
+        for (int r = 0; r < signs.GetNumRecords(); ++r)
+            list << signs.GetField(CICSizeSign::fldName)->GetAsString(signs.GetRecordPtr(r));
+        return list;
+    };
+    const QStringList before = names();
+    ASSERT_GE(before.size(), 3);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) {
+            Messages().answers = {kv::AnsNo};
+            m_app->OpenDocumentFile(path);
+        }
+        CICDbGrid* grid = ActiveGrid();
+        EXPECT_EQ(grid->GetFocusCell().row, 1) << attempt;
+        grid->setFocus();
+        // Ctrl+U on the first row moves nothing; Ctrl+D moves it down.
+        QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier);
+        EXPECT_EQ(names(), before) << attempt;
+        QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+        QStringList moved = before;
+        moved.swapItemsAt(0, 1);
+        EXPECT_EQ(names(), moved) << attempt;
+        QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier);
+        EXPECT_EQ(names(), before) << attempt;
+        // The delete of the menu takes the row shown, the first one.
+        grid->SetFocusCell(1, 2);
+        m_app->MainFrame()->Action(ID_ROW_DELETE)->trigger();
+        EXPECT_EQ(names(), before.mid(1)) << attempt;
+    }
+}
+
+// A table whose base size lies beyond the set's list of sizes: the list
+// shows no choice, and a save writes the index as "none" (-1), again after
+// a reopen.
+TEST_F(LadderonAppTest, BaseSizeBeyondTheListShowsNoChoiceAndIsSavedAsNone)
+{
+    const QString path = QDir(m_sets).filePath(QStringLiteral("a.grd"));
+    QString author;
+    {
+        CICLadderon set;
+        set.Reset();
+        FillSampleSet(set);
+        ASSERT_LT(set.GetSizes().size(), 8);
+        set.GetTable(0)->SetBase(CICGradTableInfo::paramSize, 7);
+        set.SaveToFile(path);
+        author = set.GetAuthor();
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_chooserRow = 1;
+        if (attempt == 1) {
+            m_app.reset();
+            m_app = std::make_unique<CLadderonApp>();
+        }
+        ASSERT_EQ(StartAs(author), 0) << attempt;
+        ActiveGrid();
+        // The reopened set holds what the save wrote.
+        if (attempt == 1)
+            EXPECT_EQ(m_app->Document().GetSet().GetTable(0)->GetBase(CICGradTableInfo::paramSize), -1);
+        auto* base = m_app->MainFrame()->findChild<QComboBox*>(QString::number(CLadderonView::IDC_BASE_SIZE));
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->currentIndex(), -1) << attempt;
+        const QByteArray before = Bytes(path);
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        if (attempt == 0)
+            EXPECT_NE(Bytes(path), before);
+    }
+}
