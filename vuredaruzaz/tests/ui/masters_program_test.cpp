@@ -457,6 +457,53 @@ TEST_F(MastersProgramTest, NewAlgorithmBuiltByMastersEndsWithASegmentFromClicks)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// A point made by the point master takes the next number of the prefix
+// "т" after the highest one in the run draft (a lower number met later does
+// not take it back), also after the algorithm runs again.
+TEST_F(MastersProgramTest, NewPointsTakeTheNextNumberOfTheirPrefix)
+{
+    const struct
+    {
+        QStringList points;
+        const char* first;
+        const char* second;
+        const char* third;
+    } cases[] = {
+        {{}, "т1", "т2", "т3"},
+        {{QStringLiteral("т12")}, "т13", "т14", "т15"},
+        {{QStringLiteral("т12"), QStringLiteral("т3")}, "т13", "т14", "т15"},
+        {{QStringLiteral("узел4")}, "т1", "т2", "т3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points.join(QLatin1Char(' ')).toStdString());
+        CVuredaruzazDoc* doc = m_app->NewDocument();
+        ASSERT_EQ(m_app->GetActiveDoc(), doc);
+        std::vector<std::pair<int, QString>> rows = {{1000, QStringLiteral("Л 2000 2000")}};
+        for (const QString& name : c.points)
+            rows.push_back({1111, name + QStringLiteral(" - 10 10")});
+        rows.push_back({0, QString()});
+        SetRows(doc->m_algorithm, rows);
+        doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+        CICAlgorithm& alg = doc->m_algorithm;
+        const auto made = [&] {
+            m_app->StartOperatorMaster(1111);
+            for (const char* answer : {"-", "300", "400"})
+                Answer(QString::fromLatin1(answer));
+            EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+            return alg.GetOperandAt(alg.GetCurrentLine() - 1).section(QLatin1Char(' '), 0, 0);
+        };
+        EXPECT_EQ(made(), QString::fromUtf8(c.first));
+        EXPECT_EQ(made(), QString::fromUtf8(c.second));
+        // The whole algorithm run again from its start: the next number
+        // follows the two new points.
+        alg.SetCurrentLine(0);
+        m_app->RunActive();
+        EXPECT_EQ(made(), QString::fromUtf8(c.third));
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // "Отрезок" on a new algorithm that has no sheet yet: the click in the
 // draft is refused with the missing-sheet message, the program goes on and
 // the algorithm keeps its rows.
