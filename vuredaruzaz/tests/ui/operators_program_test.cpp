@@ -1486,6 +1486,52 @@ TEST_F(HugeWheelSettingTest, OneNotchTakesTheOperatorListToItsEnds)
     }
 }
 
+// The same value typed by hand as a number instead of a text counts as
+// missing: one notch scrolls the three lines of the default.
+class NumberWheelSettingTest : public OperatorRowsTest
+{
+protected:
+    static QString Desktop() { return QStringLiteral("Control Panel\\Desktop"); }
+    void SetUp() override
+    {
+        kv::RegStore::WriteDword(kv::RegHive::CurrentUser, Desktop(), QStringLiteral("WheelScrollLines"), 1);
+        OperatorRowsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        OperatorRowsTest::TearDown();
+        kv::RegStore::DeleteValue(kv::RegHive::CurrentUser, Desktop(), QStringLiteral("WheelScrollLines"));
+    }
+};
+
+TEST_F(NumberWheelSettingTest, OneNotchScrollsTheDefaultThreeLines)
+{
+    Rows rows = {{1000, kSheet}};
+    for (int i = 0; i < 60; ++i)
+        rows.push_back({1111, kv::Sprintf(QStringLiteral("P%d - %d 0"), i, i)});
+    rows.push_back({0, QString()});
+    SetRows(m_doc->m_algorithm, rows);
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_NE(frame, nullptr);
+    CICDbGrid* grid = frame->OperatorView()->GetGrid();
+    ASSERT_NE(grid->window()->windowHandle(), nullptr);
+    QTest::qWaitForWindowExposed(grid->window()->windowHandle());
+    const int fixed = grid->GetFixedRowCount();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QPointF at(20, 20);
+        QWheelEvent down(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &down);
+        EXPECT_FALSE(grid->IsCellVisible(fixed + 2, 1));
+        EXPECT_TRUE(grid->IsCellVisible(fixed + 3, 1));
+        QWheelEvent up(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &up);
+        EXPECT_TRUE(grid->IsCellVisible(fixed, 1));
+    }
+}
+
 // What a row keeps for the end of the run ("Продлить" of an arc without a
 // distance) is shown after F10 over that row too, once; the next run
 // shows its own.
