@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <stdexcept>
 
 KV_IMPLEMENT_DYNCREATE(CGridCtrl, CObject)
@@ -1390,7 +1391,10 @@ void CGridCtrl::wheelEvent(QWheelEvent* event)
         for (int i = 0; i < std::abs(pages); ++i)
             OnVScroll(pages > 0 ? SB_PAGEUP : SB_PAGEDOWN);
     } else {
-        const int lines = m_nRowsPerWheelNotch * delta / 120;
+        // The wheel lines come from a settings file a user may have set by
+        // hand: more lines than the grid has rows scroll no further.
+        const qint64 rows = std::max(GetRowCount(), 1);
+        const int lines = int(std::clamp(qint64(m_nRowsPerWheelNotch) * delta / 120, -rows, rows));
         for (int i = 0; i < std::abs(lines); ++i)
             OnVScroll(lines > 0 ? SB_LINEUP : SB_LINEDOWN);
     }

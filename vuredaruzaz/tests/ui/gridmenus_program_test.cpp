@@ -218,6 +218,58 @@ TEST_F(FormulaWindowTest, NewFolderFollowsTheEmptyRowSettingAndUndoKeepsTheValue
     }
 }
 
+// A folder of two formulas deleted with Ctrl+Y goes with both; one Ctrl+Z
+// brings all three back in their places, redo takes them again. Twice.
+TEST_F(FormulaWindowTest, AFolderDeletedGoesWithItsMembersAndComesBackInOneUndo)
+{
+    m_params->SetShowFormulaFolders(1);
+    m_params->SetInsertEmptyRowIntoFolder(0);
+    CICFormulas& formulas = m_doc->m_formulas;
+    formulas.SetShowFolders(1);
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    const int count = formulas.GetNumRecords();
+    ASSERT_GT(count, 6);
+    LeftClick(grid, 4, 2);
+    const int at = formulas.GetCurRecord();
+    const QString first = formulas.GetText(at, CICFormulas::fldName);
+    const QString second = formulas.GetText(at + 1, CICFormulas::fldName);
+    QTest::keyClick(grid, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(formulas.GetIsFolder(at));
+    ASSERT_EQ(formulas.GetText(at + 2, CICFormulas::fldName), second);
+    // The two formulas below go into the folder above them, one by one.
+    for (int row : {5, 6}) {
+        LeftClick(grid, row, 2);
+        ASSERT_EQ(formulas.GetCurRecord(), at + row - 4);
+        QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(formulas.GetFolderRec(at + row - 4), at) << row;
+    }
+    const QString after = formulas.GetText(at + 3, CICFormulas::fldName);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        LeftClick(grid, 4, 2);
+        ASSERT_EQ(formulas.GetCurRecord(), at);
+        QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+        ASSERT_EQ(formulas.GetNumRecords(), count - 2);
+        EXPECT_EQ(formulas.GetText(at, CICFormulas::fldName), after);
+        QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(formulas.GetNumRecords(), count + 1);
+        EXPECT_TRUE(formulas.GetIsFolder(at));
+        EXPECT_EQ(formulas.GetText(at + 1, CICFormulas::fldName), first);
+        EXPECT_EQ(formulas.GetText(at + 2, CICFormulas::fldName), second);
+        EXPECT_EQ(formulas.GetFolderRec(at + 1), at);
+        EXPECT_EQ(formulas.GetFolderRec(at + 2), at);
+        EXPECT_EQ(ValuesOutOfStep(grid), QStringList());
+        QTest::keyClick(grid, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(formulas.GetNumRecords(), count - 2);
+        QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(formulas.GetNumRecords(), count + 1);
+        EXPECT_EQ(ValuesOutOfStep(grid), QStringList());
+    }
+}
+
 // F4 that stops on a formula error makes the faulty row current and scrolls
 // the formula window to it, again after the user went back to the top; the
 // settings' OK and a step of the run afterwards leave the user's row current

@@ -457,6 +457,53 @@ TEST_F(MastersProgramTest, NewAlgorithmBuiltByMastersEndsWithASegmentFromClicks)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// A point made by the point master takes the next number of the prefix
+// "т" after the highest one in the run draft (a lower number met later does
+// not take it back), also after the algorithm runs again.
+TEST_F(MastersProgramTest, NewPointsTakeTheNextNumberOfTheirPrefix)
+{
+    const struct
+    {
+        QStringList points;
+        const char* first;
+        const char* second;
+        const char* third;
+    } cases[] = {
+        {{}, "т1", "т2", "т3"},
+        {{QStringLiteral("т12")}, "т13", "т14", "т15"},
+        {{QStringLiteral("т12"), QStringLiteral("т3")}, "т13", "т14", "т15"},
+        {{QStringLiteral("узел4")}, "т1", "т2", "т3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points.join(QLatin1Char(' ')).toStdString());
+        CVuredaruzazDoc* doc = m_app->NewDocument();
+        ASSERT_EQ(m_app->GetActiveDoc(), doc);
+        std::vector<std::pair<int, QString>> rows = {{1000, QStringLiteral("Л 2000 2000")}};
+        for (const QString& name : c.points)
+            rows.push_back({1111, name + QStringLiteral(" - 10 10")});
+        rows.push_back({0, QString()});
+        SetRows(doc->m_algorithm, rows);
+        doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+        CICAlgorithm& alg = doc->m_algorithm;
+        const auto made = [&] {
+            m_app->StartOperatorMaster(1111);
+            for (const char* answer : {"-", "300", "400"})
+                Answer(QString::fromLatin1(answer));
+            EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+            return alg.GetOperandAt(alg.GetCurrentLine() - 1).section(QLatin1Char(' '), 0, 0);
+        };
+        EXPECT_EQ(made(), QString::fromUtf8(c.first));
+        EXPECT_EQ(made(), QString::fromUtf8(c.second));
+        // The whole algorithm run again from its start: the next number
+        // follows the two new points.
+        alg.SetCurrentLine(0);
+        m_app->RunActive();
+        EXPECT_EQ(made(), QString::fromUtf8(c.third));
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // "Отрезок" on a new algorithm that has no sheet yet: the click in the
 // draft is refused with the missing-sheet message, the program goes on and
 // the algorithm keeps its rows.
@@ -1625,6 +1672,77 @@ TEST_F(MastersProgramTest, SeamAllowancesInTheirOwnWindow)
     EXPECT_TRUE(master->GetInputs().contains(QStringLiteral("1.5"))) << master->GetInputs().join(' ').toStdString();
     EXPECT_TRUE(master->GetInputs().contains(QStringLiteral("0"))) << master->GetInputs().join(' ').toStdString();
     EXPECT_TRUE(GridEdit::ReadHistory(QStringLiteral("SeamValues")).contains(QStringLiteral("1.5")));
+}
+
+// The seam values offered come from the user's settings file as it was
+// edited by hand: a list stops at its first empty entry, and a plain text
+// in its place offers nothing; the value typed is then kept as a list.
+TEST_F(MastersProgramTest, SeamValuesOfferedFollowAHandEditedSettingsFile)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+                                 {1111, QStringLiteral("B - 100 0")}, {1111, QStringLiteral("C - 100 100")},
+                                 {1002, QStringLiteral("ab A B")}, {1002, QStringLiteral("bc B C")},
+                                 {1002, QStringLiteral("ca C A")}, {1026, QStringLiteral("Д A ab B bc C ca")},
+                                 {0, QString()}});
+    m_params->m_dwOptions2 |= kv::opt::SEAM_ALLOWANCES_IN_WINDOW;
+    const QString key = CICParams::CommonKeyFor(kv::VersionText());
+    const QString name = QStringLiteral("SeamValues");
+    const struct
+    {
+        bool list;
+        QStringList stored;
+        QStringList offered;
+    } cases[] = {
+        {true, {QStringLiteral("1.5"), QString(), QStringLiteral("2")}, {QStringLiteral("1.5")}},
+        {false, {QStringLiteral("1.5")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.join(QLatin1Char('|')).toStdString());
+        if (c.list)
+            kv::RegStore::WriteMultiString(kv::RegHive::CurrentUser, key, name, c.stored);
+        else
+            kv::RegStore::WriteString(kv::RegHive::CurrentUser, key, name, c.stored.front());
+        m_doc->m_algorithm.SetCurrentLine(0);
+        m_app->RunActive();
+        QStringList offered;
+        bool seen = false;
+        QStringList answers{QStringLiteral("3"), QString()};
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            if (auto* grid = dialog->findChild<CICDbGrid*>(); grid != nullptr && !seen) {
+                seen = true;
+                CICDataSet* data = grid->GetDataSet();
+                for (int row = 0; data != nullptr && row < data->GetNumRecords(); ++row)
+                    offered << data->GetField(0)->GetAsString(data->GetRecordPtr(row));
+            }
+            if (answers.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            auto* edit = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->setText(answers.takeFirst());
+            dialog->accept();
+        });
+        watch.start();
+        m_app->StartOperatorMaster(1063);
+        for (const QString& answer : {QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("B")}) {
+            if (m_doc->m_interpreter.GetActiveMaster() == nullptr)
+                break;
+            Answer(answer);
+        }
+        watch.stop();
+        if (m_doc->m_interpreter.GetActiveMaster() != nullptr)
+            m_app->OnCommand(32882);   // "Отменить мастер"
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_TRUE(GridEdit::ReadHistory(name).contains(QStringLiteral("3")));
+        kv::RegStore::DeleteValue(kv::RegHive::CurrentUser, key, name);
+    }
 }
 
 // "Импорт рисунка" as a fast typist drives it: the file chosen, the name is
