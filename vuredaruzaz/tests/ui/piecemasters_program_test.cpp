@@ -829,4 +829,57 @@ TEST_F(PieceMastersTest, ReverseAttachRefusesObjectsOfTheRowAndBefore)
     }
 }
 
+// "Визуальное построение" with a click at (1000, 500): with no anchor the
+// point is written in the document's unit, with the anchor A as offsets
+// from A; a second anchor lying on the first counts as none,
+// and an anchor that names nothing leaves that anchor unset. Twice.
+TEST_F(PieceMastersTest, MouseDrawingWritesThePointAgainstItsAnchors)
+{
+    Draw({{1000, QStringLiteral("Л 4000 2000")}, {1111, QStringLiteral("A - 100 100")},
+          {1111, QStringLiteral("A2 - 100 100")}, {0, QString()}});
+    const double f = m_doc->m_interpreter.Calculator().GetUnitFactor();
+    ASSERT_GT(f, 0.0);
+    const QString plain = QString::asprintf("- %f %f", 1000 / f, 500 / f);
+    const auto* a = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QStringLiteral("A"))->GetGeom());
+    ASSERT_NE(a, nullptr);
+    const QString fromA = QString::asprintf("A %f %f", (1000 - a->x) / f, (500 - a->y) / f);
+    const struct
+    {
+        const char* first;
+        const char* second;
+        QString written;
+    } cases[] = {{"-", "-", plain}, {"", "", plain}, {"A", "-", fromA}, {"A", "A2", fromA}, {"-", "A", fromA}};
+    for (int use = 0; use < 2; ++use)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << use << " " << c.first << " " << c.second);
+            const int line = m_doc->m_algorithm.GetCurrentLine();
+            StartMacro(9);
+            ASSERT_NE(Master(), nullptr);
+            Answer(QString::fromUtf8(c.first));
+            Answer(QString::fromUtf8(c.second));
+            ASSERT_EQ(Base()->GetInputCount(), 2);
+            ClickAt(1000, 500, Qt::LeftButton);
+            ASSERT_EQ(Base()->GetInputCount(), 3);
+            QTest::keyClick(Input(), Qt::Key_F10);
+            ASSERT_EQ(Master(), nullptr) << Messages().toStdString();
+            EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+            const QStringList rows = RowsFrom(line);
+            ASSERT_EQ(rows.size(), 3) << rows.join('|').toStdString();
+            EXPECT_TRUE(rows[1].startsWith(QStringLiteral("1111 "))) << rows[1].toStdString();
+            EXPECT_EQ(rows[1].section(QLatin1Char(' '), 2), c.written) << rows[1].toStdString();
+            ASSERT_TRUE(RanTo(line + 2));
+        }
+    // An anchor naming nothing is refused at its step.
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    StartMacro(9);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("нет"));
+    EXPECT_EQ(Base()->GetInputCount(), 0);
+    EXPECT_EQ(Messages(), kv::FormatStr(5004, QStringLiteral("нет")));
+    kv::CurrentRecordingService()->Clear();
+    QTest::keyClick(Input(), Qt::Key_Escape);
+    EXPECT_EQ(Master(), nullptr);
+    EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+}
+
 } // namespace
