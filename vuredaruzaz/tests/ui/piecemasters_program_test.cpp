@@ -882,4 +882,40 @@ TEST_F(PieceMastersTest, MouseDrawingWritesThePointAgainstItsAnchors)
     EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
 }
 
+// "Метка": a position typed in the click's form is read as a click; a
+// name that is no piece is refused at the piece's step (5014). Twice.
+TEST_F(PieceMastersTest, PieceMarkReadsATypedPositionAndRefusesANonPiece)
+{
+    DrawSquares();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1147);
+        ASSERT_NE(Master(), nullptr);
+        for (const char* text : {"7", "0"})
+            Answer(QString::fromUtf8(text));
+        const int given = Base()->GetInputCount();
+        const QString asked = m_app->GetInputPrompt();
+        Answer(QStringLiteral("M"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5014, QStringLiteral("M")));
+        EXPECT_EQ(Base()->GetInputCount(), given);
+        EXPECT_EQ(m_app->GetInputPrompt(), asked);
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        ASSERT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+
+        m_app->StartOperatorMaster(1147);
+        ASSERT_NE(Master(), nullptr);
+        for (const char* text : {"7", "0", "П"})
+            Answer(QString::fromUtf8(text));
+        Answer(use == 0 ? QStringLiteral("L(50000;50000)") : QStringLiteral("L(100000;50000)"));
+        QTest::keyClick(Input(), Qt::Key_F10);
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line),
+                  use == 0 ? QStringLiteral("7 0 П 0.00:0.00") : QStringLiteral("7 0 П 1.00:0.00"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+}
+
 } // namespace
