@@ -13,6 +13,8 @@
 #include "settings/optionflags.h"
 #include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
+#include <QListWidget>
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QEventLoop>
@@ -915,6 +917,55 @@ TEST_F(PieceMastersTest, PieceMarkReadsATypedPositionAndRefusesANonPiece)
         EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line),
                   use == 0 ? QStringLiteral("7 0 П 0.00:0.00") : QStringLiteral("7 0 П 1.00:0.00"));
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+}
+
+// "Сгиб детали": a point picked on a piece's border gives the piece and
+// the point in one step; a line on the borders of two pieces offers them
+// in "Список деталей" and the bend of the one chosen is written. Twice.
+TEST_F(PieceMastersTest, BendTakesThePieceFromAPointOrAskWhichForALine)
+{
+    // R shares the line bc with П.
+    DrawSquares({{1002, QStringLiteral("be B E")}, {1002, QStringLiteral("hc H C")},
+                 {1026, QStringLiteral("R B be E he H hc C bc")}});
+    ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("R")), nullptr) << Messages().toStdString();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        m_app->StartOperatorMaster(1073);
+        ASSERT_NE(Master(), nullptr);
+        Pick(QStringLiteral("D"));
+        ASSERT_EQ(Base()->GetInputCount(), 2) << Base()->GetInputs().join('|').toStdString() << Messages().toStdString();
+        EXPECT_EQ(Base()->GetInputs().mid(0, 2), (QStringList{QStringLiteral("П"), QStringLiteral("D")}));
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        ASSERT_EQ(Master(), nullptr);
+
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1073);
+        ASSERT_NE(Master(), nullptr);
+        QStringList offered;
+        QString caption;
+        {
+            ModalSteps steps;
+            steps.Answer<CICDlgStrListValue>([&offered, &caption](CICDlgStrListValue* list) {
+                caption = list->windowTitle();
+                for (int row = 0; row < list->List()->count(); ++row) {
+                    offered << list->List()->item(row)->text();
+                    if (offered.back() == QStringLiteral("R"))
+                        list->List()->setCurrentRow(row);
+                }
+                QTest::keyClick(list->List(), Qt::Key_Return);
+            });
+            Pick(QStringLiteral("bc"));
+        }
+        offered.sort();
+        EXPECT_EQ(caption, kv::LoadStr(32990)) << caption.toStdString();
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("R"), QStringLiteral("П")}));
+        // The line completes the bend of the piece chosen.
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_EQ(RowsFrom(line), QStringList{QStringLiteral("1073 R bc")});
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
     }
 }
 
