@@ -12,6 +12,7 @@
 #include "geometry/geompoint.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
+#include "masters/masterdirection.h"
 #include "model/formulas.h"
 #include "model/measurereport.h"
 #include "model/ui/dlgmeasure.h"
@@ -31,6 +32,9 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -1599,6 +1603,53 @@ TEST_F(MastersAgainTest, TwoDirectionChooserRefusesACompassWord)
         QTest::keyClick(Input(), Qt::Key_Escape);
         EXPECT_EQ(Master(), nullptr);
     }
+}
+
+// "Прогнуть линию" on л1: its two-direction chooser reads a click 70°
+// past its base as "[+]" and one 110° past as "[-]"; a click nearer its
+// centre than the arrows is refused with 16716 and the chooser stays.
+// With "Пропускать углы касательных" off a click only puts the sense on
+// the input line and Enter takes it.
+TEST_F(MastersAgainTest, TwoDirectionChooserReadsClicksAroundItsCentre)
+{
+    DrawTriangle();
+    const double near = m_doc->m_draft.GetSplainAngleDist();
+    for (const int skip : {1, 0})
+        for (const auto& [turn, sense] : {std::pair{70.0, "[+]"}, std::pair{110.0, "[-]"}}) {
+            SCOPED_TRACE(::testing::Message() << skip << " " << turn);
+            m_params->m_bSkipTangentAngles = skip;
+            kv::CurrentRecordingService()->Clear();
+            m_app->StartOperatorMaster(1161);
+            const CICMaster* op = Master();
+            ASSERT_NE(op, nullptr);
+            Answer(QStringLiteral("л1"));
+            auto* chooser = dynamic_cast<CICMasterStraightDirection*>(Master());
+            ASSERT_NE(chooser, nullptr);
+            ASSERT_EQ(chooser->GetDirectionCount(), 2);
+            const double cx = chooser->GetCentreX(), cy = chooser->GetCentreY();
+            ClickAt(cx + near / 2, cy, Qt::LeftButton);
+            EXPECT_EQ(Messages(), kv::LoadStr(16716));
+            EXPECT_EQ(Master(), chooser);
+            EXPECT_EQ(chooser->GetInputCount(), 0);
+            kv::CurrentRecordingService()->Clear();
+            // 150 pixels out, well beyond the arrows.
+            const double far = std::max(4 * near, 150 / std::abs(m_view->WorldToClient(1, 0).x() - m_view->WorldToClient(0, 0).x()));
+            const double a = (chooser->GetBaseAngle() + turn) * std::numbers::pi / 180.0;
+            ClickAt(cx + far * std::cos(a), cy + far * std::sin(a), Qt::LeftButton);
+            if (skip == 0) {
+                EXPECT_EQ(Master(), chooser);
+                EXPECT_EQ(m_app->GetInputText().trimmed(), QString::fromLatin1(sense));
+                QTest::keyClick(Input(), Qt::Key_Return);
+            }
+            EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+            ASSERT_EQ(Master(), op);
+            const auto* base = dynamic_cast<const CICMasterBase*>(op);
+            EXPECT_TRUE(base->GetInputs().contains(QString::fromLatin1(sense))
+                        || m_app->GetInputText().contains(QString::fromLatin1(sense)))
+                << base->GetInputs().join(QLatin1Char('|')).toStdString() << " / " << m_app->GetInputText().toStdString();
+            QTest::keyClick(Input(), Qt::Key_Escape);
+            EXPECT_EQ(Master(), nullptr);
+        }
 }
 
 } // namespace

@@ -1072,6 +1072,42 @@ TEST_F(MastersProgramTest, ModuleCallTakesTheFileChosenInItsDialog)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// A module file that cannot be read (cut short): the call is given up,
+// the loader's message shown, no row written; twice.
+TEST_F(MastersProgramTest, ModuleCallOfAFileThatCannotBeReadWritesNothing)
+{
+    const QString path = m_tmp.filePath(QStringLiteral("битый.cnstr"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x01\x02\x03", 3);
+    }
+    CICDocViews* views = m_app->ViewsOf(m_doc);
+    m_app->MainFrame()->MdiArea()->setActiveSubWindow(views->Frames().front());
+    ASSERT_EQ(m_app->GetActiveDoc(), m_doc);
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        {
+            ModalSteps steps;
+            steps.Answer<QFileDialog>([&](QFileDialog* dialog) {
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setText(path);
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            m_app->StartOperatorMaster(1028);
+        }
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_FALSE(Shown().isEmpty());
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+        EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), 0);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+    }
+}
+
 // "Создать модуль" with "Удалить неиспользуемые формулы?" answered Yes:
 // the commented formulas go before the rows run, the formulas neither the
 // rows before the block nor the block use go after; the formula the block

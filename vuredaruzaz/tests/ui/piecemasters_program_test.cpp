@@ -13,6 +13,8 @@
 #include "settings/optionflags.h"
 #include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/algdialogs.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
+#include <QListWidget>
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QEventLoop>
@@ -826,6 +828,144 @@ TEST_F(PieceMastersTest, ReverseAttachRefusesObjectsOfTheRowAndBefore)
         ASSERT_GE(rows.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(rows[1].startsWith(QStringLiteral("1021 Cк sк"))) << rows.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("Cк")), nullptr);
+    }
+}
+
+// "Визуальное построение" with a click at (1000, 500): with no anchor the
+// point is written in the document's unit, with the anchor A as offsets
+// from A; a second anchor lying on the first counts as none,
+// and an anchor that names nothing leaves that anchor unset. Twice.
+TEST_F(PieceMastersTest, MouseDrawingWritesThePointAgainstItsAnchors)
+{
+    Draw({{1000, QStringLiteral("Л 4000 2000")}, {1111, QStringLiteral("A - 100 100")},
+          {1111, QStringLiteral("A2 - 100 100")}, {0, QString()}});
+    const double f = m_doc->m_interpreter.Calculator().GetUnitFactor();
+    ASSERT_GT(f, 0.0);
+    const QString plain = QString::asprintf("- %f %f", 1000 / f, 500 / f);
+    const auto* a = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QStringLiteral("A"))->GetGeom());
+    ASSERT_NE(a, nullptr);
+    const QString fromA = QString::asprintf("A %f %f", (1000 - a->x) / f, (500 - a->y) / f);
+    const struct
+    {
+        const char* first;
+        const char* second;
+        QString written;
+    } cases[] = {{"-", "-", plain}, {"", "", plain}, {"A", "-", fromA}, {"A", "A2", fromA}, {"-", "A", fromA}};
+    for (int use = 0; use < 2; ++use)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << use << " " << c.first << " " << c.second);
+            const int line = m_doc->m_algorithm.GetCurrentLine();
+            StartMacro(9);
+            ASSERT_NE(Master(), nullptr);
+            Answer(QString::fromUtf8(c.first));
+            Answer(QString::fromUtf8(c.second));
+            ASSERT_EQ(Base()->GetInputCount(), 2);
+            ClickAt(1000, 500, Qt::LeftButton);
+            ASSERT_EQ(Base()->GetInputCount(), 3);
+            QTest::keyClick(Input(), Qt::Key_F10);
+            ASSERT_EQ(Master(), nullptr) << Messages().toStdString();
+            EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+            const QStringList rows = RowsFrom(line);
+            ASSERT_EQ(rows.size(), 3) << rows.join('|').toStdString();
+            EXPECT_TRUE(rows[1].startsWith(QStringLiteral("1111 "))) << rows[1].toStdString();
+            EXPECT_EQ(rows[1].section(QLatin1Char(' '), 2), c.written) << rows[1].toStdString();
+            ASSERT_TRUE(RanTo(line + 2));
+        }
+    // An anchor naming nothing is refused at its step.
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    StartMacro(9);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("нет"));
+    EXPECT_EQ(Base()->GetInputCount(), 0);
+    EXPECT_EQ(Messages(), kv::FormatStr(5004, QStringLiteral("нет")));
+    kv::CurrentRecordingService()->Clear();
+    QTest::keyClick(Input(), Qt::Key_Escape);
+    EXPECT_EQ(Master(), nullptr);
+    EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+}
+
+// "Метка": a position typed in the click's form is read as a click; a
+// name that is no piece is refused at the piece's step (5014). Twice.
+TEST_F(PieceMastersTest, PieceMarkReadsATypedPositionAndRefusesANonPiece)
+{
+    DrawSquares();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1147);
+        ASSERT_NE(Master(), nullptr);
+        for (const char* text : {"7", "0"})
+            Answer(QString::fromUtf8(text));
+        const int given = Base()->GetInputCount();
+        const QString asked = m_app->GetInputPrompt();
+        Answer(QStringLiteral("M"));
+        EXPECT_EQ(Messages(), kv::FormatStr(5014, QStringLiteral("M")));
+        EXPECT_EQ(Base()->GetInputCount(), given);
+        EXPECT_EQ(m_app->GetInputPrompt(), asked);
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        ASSERT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+
+        m_app->StartOperatorMaster(1147);
+        ASSERT_NE(Master(), nullptr);
+        for (const char* text : {"7", "0", "П"})
+            Answer(QString::fromUtf8(text));
+        Answer(use == 0 ? QStringLiteral("L(50000;50000)") : QStringLiteral("L(100000;50000)"));
+        QTest::keyClick(Input(), Qt::Key_F10);
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line),
+                  use == 0 ? QStringLiteral("7 0 П 0.00:0.00") : QStringLiteral("7 0 П 1.00:0.00"));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+}
+
+// "Сгиб детали": a point picked on a piece's border gives the piece and
+// the point in one step; a line on the borders of two pieces offers them
+// in "Список деталей" and the bend of the one chosen is written. Twice.
+TEST_F(PieceMastersTest, BendTakesThePieceFromAPointOrAskWhichForALine)
+{
+    // R shares the line bc with П.
+    DrawSquares({{1002, QStringLiteral("be B E")}, {1002, QStringLiteral("hc H C")},
+                 {1026, QStringLiteral("R B be E he H hc C bc")}});
+    ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("R")), nullptr) << Messages().toStdString();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        m_app->StartOperatorMaster(1073);
+        ASSERT_NE(Master(), nullptr);
+        Pick(QStringLiteral("D"));
+        ASSERT_EQ(Base()->GetInputCount(), 2) << Base()->GetInputs().join('|').toStdString() << Messages().toStdString();
+        EXPECT_EQ(Base()->GetInputs().mid(0, 2), (QStringList{QStringLiteral("П"), QStringLiteral("D")}));
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        ASSERT_EQ(Master(), nullptr);
+
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1073);
+        ASSERT_NE(Master(), nullptr);
+        QStringList offered;
+        QString caption;
+        {
+            ModalSteps steps;
+            steps.Answer<CICDlgStrListValue>([&offered, &caption](CICDlgStrListValue* list) {
+                caption = list->windowTitle();
+                for (int row = 0; row < list->List()->count(); ++row) {
+                    offered << list->List()->item(row)->text();
+                    if (offered.back() == QStringLiteral("R"))
+                        list->List()->setCurrentRow(row);
+                }
+                QTest::keyClick(list->List(), Qt::Key_Return);
+            });
+            Pick(QStringLiteral("bc"));
+        }
+        offered.sort();
+        EXPECT_EQ(caption, kv::LoadStr(32990)) << caption.toStdString();
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("R"), QStringLiteral("П")}));
+        // The line completes the bend of the piece chosen.
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_EQ(RowsFrom(line), QStringList{QStringLiteral("1073 R bc")});
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
     }
 }
 

@@ -5,6 +5,7 @@
 // model view shows the graded nest with the base size in red; the graded
 // draft overlays the trios and aligns them at a fixed point.
 
+#include "inputkit.h"
 #include "shelltestkit.h"
 
 #include "draft/detal.h"
@@ -46,6 +47,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -520,16 +522,44 @@ TEST_F(SampleJourney, DraftGradationOverlaysTheTriosAndTheFixedPointButtonAligns
     ASSERT_NE(master, nullptr);
     EXPECT_EQ(master->GetClassName(), QStringLiteral("CICMasterDraftGradation"));
 
-    // The copy of the last size picked in the grading view.
-    m_app->ViewsOf(doc)->PassPickToMaster(copies[2]);
+    // The copy of the last size clicked in the shown grading view.
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    CICDraftView* shown = view->GetChild();
+    ASSERT_NE(shown, nullptr);
+    shown->resize(800, 800);
+    shown->Fit();
+    const CICGeomPoint* picked = GeomPointOf(*nest, copies[2]);
+    ASSERT_NE(picked, nullptr);
+    QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, shown->WorldToClient(picked->x, picked->y).toPoint());
     EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
     const CICGeomPoint* at = GeomPointOf(main, point);
     ASSERT_NE(at, nullptr);
-    for (const QString& copy : copies) {
-        const CICGeomPoint* p = GeomPointOf(*nest, copy);
-        ASSERT_NE(p, nullptr) << copy.toStdString();
-        EXPECT_NEAR(p->x, at->x, 1e-9) << copy.toStdString();
-        EXPECT_NEAR(p->y, at->y, 1e-9) << copy.toStdString();
+    const auto alignedAt = [&](const CICGeomPoint& where) {
+        for (const QString& copy : copies) {
+            const CICGeomPoint* p = GeomPointOf(*nest, copy);
+            ASSERT_NE(p, nullptr) << copy.toStdString();
+            EXPECT_NEAR(p->x, where.x, 1e-9) << copy.toStdString();
+            EXPECT_NEAR(p->y, where.y, 1e-9) << copy.toStdString();
+        }
+    };
+    alignedAt(*at);
+    // Again from the button: a name of nothing is refused with 5015 and the
+    // point is still asked for; the name of a point of the draft typed
+    // aligns every trio at it without a pick, twice.
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        fixed->click();
+        ASSERT_NE(doc->m_interpreter.GetActiveMaster(), nullptr);
+        kv::CurrentRecordingService()->Clear();
+        AnswerOnInputLine(*m_app, QStringLiteral("нет"));
+        EXPECT_EQ(Shown().join('\n'), kv::FormatStr(5015, QStringLiteral("нет")));
+        kv::CurrentRecordingService()->Clear();
+        ASSERT_NE(doc->m_interpreter.GetActiveMaster(), nullptr);
+        AnswerOnInputLine(*m_app, point);
+        EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+        alignedAt(*GeomPointOf(main, point));
     }
     // Each trio keeps its own shape and colour.
     const QString first = copies[0].mid(point.size()), last = copies[2].mid(point.size());

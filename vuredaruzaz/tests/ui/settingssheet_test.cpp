@@ -1461,8 +1461,8 @@ TEST_F(SettingsSheetTest, NodeMarksOfSmoothLinesFollowTheGraphicPage)
 
 // A possible value added on the masters page is offered at once: after the
 // sheet's OK, Ctrl+W at that operand opens its list with the value, and
-// the chosen one goes to the input line; without a value the operand has
-// no list.
+// the chosen one goes to the input line, Cancel gives up the operator;
+// without a value the operand has no list.
 TEST_F(SettingsSheetTest, PossibleValuesAddedInTheSheetAreOfferedAtOnce)
 {
     QLineEdit* input = m_app->MainFrame()->OutputBar()->Input();
@@ -1524,6 +1524,24 @@ TEST_F(SettingsSheetTest, PossibleValuesAddedInTheSheetAreOfferedAtOnce)
     EXPECT_EQ(offered, QStringList{QStringLiteral("Aq начало")});
     EXPECT_EQ(m_app->GetInputText(), QStringLiteral("Aq"));
     QTest::keyClick(input, Qt::Key_Escape);
+
+    // The list closed with Cancel gives up the operator being entered and
+    // writes nothing; twice.
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        ASSERT_TRUE(atFirstPoint());
+        met = false;
+        AnswerNextDialog<CICDlgGridOneString>(&met, [](CICDlgGridOneString* list) { list->reject(); });
+        QTest::keyClick(input, Qt::Key_W, Qt::ControlModifier);
+        QTest::keyRelease(input, Qt::Key_Control);
+        EXPECT_TRUE(met);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_doc->m_interpreter.GetActiveMaster() == nullptr; }));
+        EXPECT_TRUE(m_app->GetInputText().isEmpty());
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+    }
 }
 
 // "Единое окно" and "Показывать папки в окне формул" ticked say that the

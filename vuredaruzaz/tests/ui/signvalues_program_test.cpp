@@ -8,11 +8,15 @@
 #include "draft/draft.h"
 #include "geometry/geompoint.h"
 #include "interpreter/algorithm.h"
+#include "interpreter/calculator.h"
+#include "interpreter/interpreter.h"
 #include "model/formulas.h"
 #include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/signvaluesdlg.h"
 
+
 #include <QListWidget>
+#include <cmath>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -25,8 +29,9 @@ class SignValuesProgramTest : public SampleProgramTest
 {
 protected:
     // The sample's empty last row becomes a sign at Тс showing the text,
+    // its anchor with the reference points of the values in brackets,
     // the algorithm runs, the draft is fitted into its view.
-    void AddSign(const QString& text)
+    void AddSign(const QString& text, const QString& anchor = QStringLiteral("Тс"))
     {
         CICAlgorithm& alg = m_doc->m_algorithm;
         const int row = alg.GetNumRecords() - 1;
@@ -34,12 +39,12 @@ protected:
         alg.Edit();
         alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(1138);
         // Quoted, the text keeps its "%VAR" items for the sign.
-        alg.SetOperand(QStringLiteral("Н Тс 0 0 0 \"") + text + QStringLiteral("\" тс1"));
+        alg.SetOperand(QStringLiteral("Н ") + anchor + QStringLiteral(" 0 0 0 \"") + text + QStringLiteral("\" тс1"));
         alg.Post();
         alg.Append();
         alg.Post();
         m_app->RunActive();
-        ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("Н")), nullptr);
+        ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("Н")), nullptr) << Shown().join(QLatin1Char('|')).toStdString();
         m_view = FittedDraftView(m_doc);
         ASSERT_NE(m_view, nullptr);
         m_app->MainFrame()->SetIdentifyMode(true);
@@ -134,6 +139,72 @@ TEST_F(SignValuesProgramTest, TheOneValueDialogStepsInTheDocumentsUnit)
     EditSign();
     EXPECT_EQ(stepped, QStringLiteral("13.5"));
     EXPECT_EQ(Formula(QStringLiteral("Пт")), QStringLiteral("13.5"));
+}
+
+// Two values: a value text left empty writes nothing for its variable,
+// whichever of the two it is; while the dialog is open no master runs.
+// "Указать" of the second value: a click in the draft opens the dialog
+// again with the first value as the user had typed it and the second the
+// distance of the click from its reference point.
+TEST_F(SignValuesProgramTest, EmptyValueTextsWriteNothingAndAPickKeepsTheOtherText)
+{
+    SetFormula(QStringLiteral("Пт"), QStringLiteral("12.5"));
+    const QString sht = Formula(QStringLiteral("Шт"));
+    CICFormulas& formulas = m_doc->m_formulas;
+    const QString wider = QString::number(
+        std::round(formulas.GetField(CICFormulas::fldValue)->GetAsDouble(formulas.GetRecordPtr(FormulaRow(QStringLiteral("Шт"))))) + 1);
+    // Тс the reference point of both values.
+    AddSign(QStringLiteral("%VARПт% %VARШт%"), QStringLiteral("Тс(Тс;Тс)"));
+    const struct
+    {
+        QString first, second, pt, sht;
+    } cases[] = {{QStringLiteral("14"), QString(), QStringLiteral("14"), sht},
+                 {QString(), wider, QStringLiteral("14"), wider}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.first + QLatin1Char('|') + c.second).toStdString());
+        bool noMaster = false;
+        m_steps->Answer<CICDlgStr2ValueDraftObjSign>([&](CICDlgStr2ValueDraftObjSign* dialog) {
+            noMaster = m_doc->m_interpreter.GetActiveMaster() == nullptr;
+            ASSERT_FALSE(dialog->Edit(1)->isHidden());
+            dialog->Edit(0)->setText(c.first);
+            dialog->Edit(1)->setText(c.second);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+        EditSign();
+        EXPECT_TRUE(noMaster);
+        EXPECT_EQ(Formula(QStringLiteral("Пт")), c.pt);
+        EXPECT_EQ(Formula(QStringLiteral("Шт")), c.sht);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+
+    QString firstAgain, secondAgain;
+    m_steps->Answer<CICDlgStr2ValueDraftObjSign>([](CICDlgStr2ValueDraftObjSign* dialog) {
+        dialog->Edit(0)->setText(QStringLiteral("15"));
+        QTest::mouseClick(dialog->PickButton(1), Qt::LeftButton);
+    });
+    EditSign();
+    ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    EXPECT_EQ(m_app->GetInputPrompt().remove(QLatin1Char(':')).trimmed(), kv::LoadStr(2284).remove(QLatin1Char(':')).trimmed());
+    m_steps->Answer<CICDlgStr2ValueDraftObjSign>([&](CICDlgStr2ValueDraftObjSign* dialog) {
+        firstAgain = dialog->Edit(0)->text();
+        secondAgain = dialog->Edit(1)->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+    });
+    const auto* anchor = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QStringLiteral("Тс"))->GetGeom());
+    ASSERT_NE(anchor, nullptr);
+    const double ax = anchor->x, ay = anchor->y;   // the draft is built again after the dialog
+    const QPoint at = m_view->WorldToClient(ax, ay).toPoint() + QPoint(40, 40);
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_doc->m_interpreter.GetActiveMaster() == nullptr; }));
+    // The distance from Тс to the click in the document's unit.
+    double cx = 0.0, cy = 0.0;
+    m_view->ClientToWorld(QPointF(at), cx, cy);
+    EXPECT_EQ(firstAgain, QStringLiteral("15"));
+    EXPECT_NEAR(secondAgain.toDouble(), std::hypot(cx - ax, cy - ay) / m_doc->m_interpreter.Calculator().GetUnitFactor(), 0.05)
+        << secondAgain.toStdString();
+    // Отмена: the values as they were.
+    EXPECT_EQ(Formula(QStringLiteral("Пт")), QStringLiteral("14"));
+    EXPECT_EQ(Formula(QStringLiteral("Шт")), wider);
 }
 
 } // namespace
