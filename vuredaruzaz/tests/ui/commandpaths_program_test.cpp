@@ -19,6 +19,7 @@
 #include "views/ui/operatorlistview.h"
 #include "tabulon/grid/dbgrid.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -219,6 +220,47 @@ TEST_F(CommandStateTest, UndoAndRedoAreEnabledOnlyWithSomethingToDo)
     QTest::keyClick(m_app->MainFrame(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(Enabled(57643));
     EXPECT_TRUE(Enabled(57644));
+}
+
+// "Макрооперации" with one picture file missing and another cut short:
+// those two buttons stay without a picture, the others show theirs,
+// nothing is said, and the same on the second opening.
+TEST_F(CommandStateTest, MacroButtonsWithoutTheirPictureFilesStayEmpty)
+{
+    const QString folder = m_doc->GetPictureFolder();
+    QFile damaged(folder + QStringLiteral("MACRO5.bmp"));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    const QByteArray whole = damaged.readAll();
+    damaged.close();
+    QFile missing(folder + QStringLiteral("MACRO3.bmp"));
+    ASSERT_TRUE(missing.open(QIODevice::ReadOnly));
+    const QByteArray kept = missing.readAll();
+    missing.close();
+    ASSERT_TRUE(missing.remove());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(whole.left(40));
+    damaged.close();
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        kv::CurrentRecordingService()->Clear();
+        QList<bool> empty;
+        m_steps->Answer<CICDlgMacros>([&empty](CICDlgMacros* macros) {
+            for (int i = 0; i < CICDlgMacros::MACRO_COUNT; ++i)
+                empty << macros->Button(i)->icon().isNull();
+            QTest::keyClick(macros, Qt::Key_Escape);
+        });
+        m_app->MainFrame()->MenuCommand(32945)->trigger();
+        ASSERT_EQ(empty.size(), CICDlgMacros::MACRO_COUNT);
+        for (int i = 0; i < CICDlgMacros::MACRO_COUNT; ++i)
+            EXPECT_EQ(empty[i], i == 3 || i == 5) << i;
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    }
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(whole);
+    damaged.close();
+    ASSERT_TRUE(missing.open(QIODevice::WriteOnly));
+    missing.write(kept);
 }
 
 // "Список возможных значений" under the automatic transfer of pieces is
