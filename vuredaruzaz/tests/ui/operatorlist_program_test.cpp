@@ -1484,6 +1484,43 @@ TEST_F(OperatorListProgramTest, UnknownOperatorIsNamedAndStopsTheRun)
 
 namespace {
 
+// The find window looks for an operator by the name the list shows, not by
+// its stored number; the operand is searched as typed.
+TEST_F(OperatorListProgramTest, FindLooksForTheOperatorNameShown)
+{
+    const int smooth = 5;
+    const QString shown = Grid()->GetItemText(smooth + Grid()->GetFixedRowCount(), 2);
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_NE(shown, QStringLiteral("1004"));
+    const auto find = [this](const QString& text) {
+        ClickRow(0, 2);
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QApplication::processEvents();
+        CICTextGridFindDlg* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<CICTextGridFindDlg*>(w); d != nullptr && d->isVisible())
+                dialog = d;
+        if (dialog == nullptr)
+            return -2;
+        QApplication::setActiveWindow(dialog);
+        dialog->FindEdit()->setFocus();
+        dialog->FindEdit()->selectAll();
+        Type(dialog->FindEdit(), text);
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(dialog->FindEdit(), Qt::Key_Return);
+        QTest::keyClick(dialog->FindEdit(), Qt::Key_Escape);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        return Shown().isEmpty() ? Alg().GetCurRecord() : -1;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(find(shown.left(5)), smooth);
+        EXPECT_EQ(find(QStringLiteral("1004")), -1);
+        EXPECT_EQ(Shown(), QStringList {QStringLiteral("Строка не найдена")});
+        EXPECT_EQ(find(QStringLiteral("M2 B")), smooth);
+    }
+}
+
 // Enter after a find, in the find window and back in the list, edits or
 // finds again; the program goes on with its document.
 TEST_F(OperatorListProgramTest, EnterAfterAFindKeepsTheProgramRunning)
