@@ -12,14 +12,19 @@
 #include "model/ui/formulaview.h"
 #include "interpreter/master.h"
 #include "settings/operatorcatalogue.h"
+#include "vuredaruzaz/docexports.h"
 #include "vuredaruzaz/palettetable.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "views/ui/draftview.h"
+#include "views/ui/previewfiledlg.h"
 #include "views/ui/operatorlistview.h"
 #include "tabulon/grid/dbgrid.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTimer>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -261,6 +266,45 @@ TEST_F(CommandStateTest, MacroButtonsWithoutTheirPictureFilesStayEmpty)
     damaged.close();
     ASSERT_TRUE(missing.open(QIODevice::WriteOnly));
     missing.write(kept);
+}
+
+// "Экспорт типовых размерных признаков" with the set's own file name, which
+// exists: no "replace?" from the dialog, the program's 5227, the dialog
+// again, cancelled; the file stays as it was, and the same a second time.
+TEST_F(CommandStateTest, SizeSignExportToAnExistingFileSays5227AndAsksAgain)
+{
+    const QString setName = m_doc->m_model.GetCurrentLadderon()->m_strName;
+    QFile existing(QDir(m_params->m_strSizeSignPath).filePath(setName + QStringLiteral(".grd")));
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly)) << existing.fileName().toStdString();
+    const QByteArray before = existing.readAll();
+    existing.close();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->Clear();
+        bool askedToReplace = false;
+        int dialogs = 0;
+        m_steps->Answer<CPreviewFileDlg>([&](CPreviewFileDlg* dialog) {
+            ++dialogs;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), setName);
+            QTimer::singleShot(0, [&askedToReplace] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    askedToReplace = true;
+                    box->reject();
+                }
+            });
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        m_steps->Answer<CPreviewFileDlg>([&](CPreviewFileDlg*) { ++dialogs; });
+        m_app->MainFrame()->MenuCommand(32991)->trigger();
+        EXPECT_FALSE(askedToReplace);
+        EXPECT_EQ(dialogs, 2);
+        EXPECT_EQ(Shown(), QStringList {kv::FormatStr(DocExports::IDS_SET_FILE_EXISTS, setName)});
+        ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+        EXPECT_EQ(existing.readAll(), before);
+        existing.close();
+    }
 }
 
 // "Список возможных значений" under the automatic transfer of pieces is
