@@ -19,4 +19,7 @@ public:
     // kv::AnsOk (1) when the user confirmed.
     virtual int DoModal() = 0;
     virtual QString GetPathName() const = 0;
+    // A save dialog whose caller refuses existing files and says so itself
+    // does not ask first whether to replace one.
+    virtual void LeaveExistingFilesToTheCaller() {}
 };

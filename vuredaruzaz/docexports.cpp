@@ -54,9 +54,12 @@ CICReportAlgorithm ReportAlgorithm(const CVuredaruzazDoc& doc)
 // Runs a file dialog of the host with the settings' remembered folder;
 // the chosen path, empty when cancelled.
 QString AskFile(CICDocOutputHost& host, bool save, const QString& extension, const QString& fileName,
-                const QString& folder, const QString& remembered, unsigned title, unsigned filter)
+                const QString& folder, const QString& remembered, unsigned title, unsigned filter,
+                bool callerRefusesExisting = false)
 {
     std::unique_ptr<CICFileDialog> dialog = host.MakeFileDialog(save, extension, fileName);
+    if (dialog && callerRefusesExisting)
+        dialog->LeaveExistingFilesToTheCaller();
     if (!dialog || Params().DoFileDialog(dialog.get(), folder, remembered, title, filter) != kv::AnsOk)
         return QString();
     return dialog->GetPathName();
@@ -246,8 +249,10 @@ bool ExportSizeSigns(CVuredaruzazDoc& doc, CICDocOutputHost& host)
         return false;
     }
     for (;;) {
+        // A set file is never replaced: 5227 says so and the dialog comes
+        // again, so the dialog's own "replace?" would only contradict it.
         const QString path = AskFile(host, true, QStringLiteral("grd"), set.m_strName, Params().m_strSizeSignPath,
-                                     QString(), IDS_EXPORT_SETS_TITLE, IDS_EXPORT_SETS_FILTER);
+                                     QString(), IDS_EXPORT_SETS_TITLE, IDS_EXPORT_SETS_FILTER, true);
         if (path.isEmpty())
             return false;
         const QString local = kv::LocalPath(path);

@@ -15,7 +15,9 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -195,6 +197,25 @@ TEST_F(DosModelExportTest, LongNamesAreCutToTheirFields)
         EXPECT_EQ(b.mid(150, 38), kv::ToCp866(name.left(37)) + QByteArray(1, '\0')) << time;
         EXPECT_EQ(b.mid(138, 6), kv::ToCp866(QStringLiteral("ЮБ1")) + QByteArray("  ") + QByteArray(1, '\0'));
         EXPECT_EQ(ExportWordAt(b, 188), 0) << time;
+    }
+}
+
+// A base fullness of twelve characters is written with its first nine and
+// a NUL; a history file that cannot be made (a folder holds its name) is
+// left out without a word, and the export still succeeds, twice.
+TEST_F(DosModelExportTest, LongValueIsCutAndAnUnwritableHistoryIsSkipped)
+{
+    m_model.SetBaseTrio(CICModelTrioDef(QStringLiteral("44"), QStringLiteral("170"), QStringLiteral("1234567890AB")));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("model.hst")));
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        kv::CurrentRecordingService()->Clear();
+        ASSERT_TRUE(m_model.ExportDosModel(m_path, QStringLiteral("skirt.mod"), m_dir.path(), m_set, QString()));
+        EXPECT_EQ(Shown(), QStringList {kv::FormatStr(2019, m_path)});
+        const QByteArray b = Written();
+        EXPECT_EQ(b.mid(56, 10), QByteArray("123456789") + QByteArray(1, '\0'));
+        EXPECT_EQ(b.mid(66 + 2, 2), QByteArray("44"));
+        EXPECT_TRUE(QFileInfo(m_dir.filePath(QStringLiteral("model.hst"))).isDir());
     }
 }
 

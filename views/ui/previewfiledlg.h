@@ -72,6 +72,7 @@ public:
     void SetInitialFolder(const QString& folder) override { setDirectory(folder); }
     int DoModal() override;
     QString GetPathName() const override;
+    void LeaveExistingFilesToTheCaller() override { setOption(QFileDialog::DontConfirmOverwrite, true); }
 
     int m_bPreview = 1;
     QString m_strPicturePath;    // "PicturePath"

@@ -12,13 +12,19 @@
 #include "model/ui/formulaview.h"
 #include "interpreter/master.h"
 #include "settings/operatorcatalogue.h"
+#include "vuredaruzaz/docexports.h"
 #include "vuredaruzaz/palettetable.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "views/ui/draftview.h"
+#include "views/ui/previewfiledlg.h"
 #include "views/ui/operatorlistview.h"
 #include "tabulon/grid/dbgrid.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -219,6 +225,86 @@ TEST_F(CommandStateTest, UndoAndRedoAreEnabledOnlyWithSomethingToDo)
     QTest::keyClick(m_app->MainFrame(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(Enabled(57643));
     EXPECT_TRUE(Enabled(57644));
+}
+
+// "Макрооперации" with one picture file missing and another cut short:
+// those two buttons stay without a picture, the others show theirs,
+// nothing is said, and the same on the second opening.
+TEST_F(CommandStateTest, MacroButtonsWithoutTheirPictureFilesStayEmpty)
+{
+    const QString folder = m_doc->GetPictureFolder();
+    QFile damaged(folder + QStringLiteral("MACRO5.bmp"));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    const QByteArray whole = damaged.readAll();
+    damaged.close();
+    QFile missing(folder + QStringLiteral("MACRO3.bmp"));
+    ASSERT_TRUE(missing.open(QIODevice::ReadOnly));
+    const QByteArray kept = missing.readAll();
+    missing.close();
+    ASSERT_TRUE(missing.remove());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(whole.left(40));
+    damaged.close();
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        kv::CurrentRecordingService()->Clear();
+        QList<bool> empty;
+        m_steps->Answer<CICDlgMacros>([&empty](CICDlgMacros* macros) {
+            for (int i = 0; i < CICDlgMacros::MACRO_COUNT; ++i)
+                empty << macros->Button(i)->icon().isNull();
+            QTest::keyClick(macros, Qt::Key_Escape);
+        });
+        m_app->MainFrame()->MenuCommand(32945)->trigger();
+        ASSERT_EQ(empty.size(), CICDlgMacros::MACRO_COUNT);
+        for (int i = 0; i < CICDlgMacros::MACRO_COUNT; ++i)
+            EXPECT_EQ(empty[i], i == 3 || i == 5) << i;
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    }
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(whole);
+    damaged.close();
+    ASSERT_TRUE(missing.open(QIODevice::WriteOnly));
+    missing.write(kept);
+}
+
+// "Экспорт типовых размерных признаков" with the set's own file name, which
+// exists: no "replace?" from the dialog, the program's 5227, the dialog
+// again, cancelled; the file stays as it was, and the same a second time.
+TEST_F(CommandStateTest, SizeSignExportToAnExistingFileSays5227AndAsksAgain)
+{
+    const QString setName = m_doc->m_model.GetCurrentLadderon()->m_strName;
+    QFile existing(QDir(m_params->m_strSizeSignPath).filePath(setName + QStringLiteral(".grd")));
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly)) << existing.fileName().toStdString();
+    const QByteArray before = existing.readAll();
+    existing.close();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->Clear();
+        bool askedToReplace = false;
+        int dialogs = 0;
+        m_steps->Answer<CPreviewFileDlg>([&](CPreviewFileDlg* dialog) {
+            ++dialogs;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), setName);
+            QTimer::singleShot(0, [&askedToReplace] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    askedToReplace = true;
+                    box->reject();
+                }
+            });
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        m_steps->Answer<CPreviewFileDlg>([&](CPreviewFileDlg*) { ++dialogs; });
+        m_app->MainFrame()->MenuCommand(32991)->trigger();
+        EXPECT_FALSE(askedToReplace);
+        EXPECT_EQ(dialogs, 2);
+        EXPECT_EQ(Shown(), QStringList {kv::FormatStr(DocExports::IDS_SET_FILE_EXISTS, setName)});
+        ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+        EXPECT_EQ(existing.readAll(), before);
+        existing.close();
+    }
 }
 
 // "Список возможных значений" under the automatic transfer of pieces is

@@ -159,6 +159,26 @@ TEST_F(FileCommandsTest, OpenAnotherAndNewCloseTheOpenAlgorithms)
     EXPECT_EQ(m_app->Documents().size(), 2);
 }
 
+// The New button clicked with Shift held keeps the three open algorithms
+// and adds one, twice; Ctrl+N then closes all of them and leaves one new.
+TEST_F(FileCommandsTest, ShiftClickOnNewKeepsTheOpenAlgorithms)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(m_app->NewDocument(), nullptr);
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    QWidget* button = ToolButtonOf(m_app->MainFrame(), 57600);
+    ASSERT_NE(button, nullptr);
+    for (int click = 1; click <= 2; ++click) {
+        QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
+        EXPECT_EQ(m_app->Documents().size(), size_t(3 + click));
+    }
+    kv::CurrentRecordingService()->Clear();
+    PressInFront(m_app->MainFrame(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(m_app->Documents().size(), size_t(1));
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+}
+
 // Opened and saved files join the recent list, newest first; its command
 // closes the open algorithms first unless Shift is held.
 TEST_F(FileCommandsTest, RecentFiles)

@@ -20,6 +20,7 @@
 #include "vuredaruzaz/ui/algpropsheet.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/docviews.h"
+#include "vuredaruzaz/ui/findreplacedlg.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
@@ -35,6 +36,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -1480,6 +1482,104 @@ TEST_F(OperatorListProgramTest, UnknownOperatorIsNamedAndStopsTheRun)
         const QString said = Shown().join('\n') + m_app->MainFrame()->OutputBar()->GetLines().join('\n');
         EXPECT_TRUE(said.contains(kv::LoadStr(19036))) << said.toStdString();
         EXPECT_EQ(Alg().GetCurrentLine(), 2);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The find window looks for an operator by the name the list shows, not by
+// its stored number; the operand is searched as typed.
+TEST_F(OperatorListProgramTest, FindLooksForTheOperatorNameShown)
+{
+    const int smooth = 5;
+    const QString shown = Grid()->GetItemText(smooth + Grid()->GetFixedRowCount(), 2);
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_NE(shown, QStringLiteral("1004"));
+    const auto find = [this](const QString& text) {
+        ClickRow(0, 2);
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QApplication::processEvents();
+        CICTextGridFindDlg* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<CICTextGridFindDlg*>(w); d != nullptr && d->isVisible())
+                dialog = d;
+        if (dialog == nullptr)
+            return -2;
+        QApplication::setActiveWindow(dialog);
+        dialog->FindEdit()->setFocus();
+        dialog->FindEdit()->selectAll();
+        Type(dialog->FindEdit(), text);
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(dialog->FindEdit(), Qt::Key_Return);
+        QTest::keyClick(dialog->FindEdit(), Qt::Key_Escape);
+        QApplication::setActiveWindow(m_app->MainFrame());
+        return Shown().isEmpty() ? Alg().GetCurRecord() : -1;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(find(shown.left(5)), smooth);
+        EXPECT_EQ(find(QStringLiteral("1004")), -1);
+        EXPECT_EQ(Shown(), QStringList {QStringLiteral("Строка не найдена")});
+        EXPECT_EQ(find(QStringLiteral("M2 B")), smooth);
+    }
+}
+
+// Enter after a find, in the find window and back in the list, edits or
+// finds again; the program goes on with its document.
+TEST_F(OperatorListProgramTest, EnterAfterAFindKeepsTheProgramRunning)
+{
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    // The shown find window, given the keyboard as a window manager would.
+    const auto findWindow = [] {
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* find = qobject_cast<CICTextGridFindDlg*>(w); find != nullptr && find->isVisible()) {
+                QApplication::setActiveWindow(find);
+                find->FindEdit()->setFocus();
+                return find;
+            }
+        return static_cast<CICTextGridFindDlg*>(nullptr);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ClickRow(Alg().GetNumRecords() - 1, 2);
+        Press(Qt::Key_F, Qt::ControlModifier);
+        CICTextGridFindDlg* find = findWindow();
+        ASSERT_NE(find, nullptr);
+        find->FindEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("100"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(Alg().GetCurRecord(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(Alg().GetCurRecord(), 1);
+        // Back in the list with the find window still open: Enter opens the
+        // cell, Enter ends it.
+        QApplication::setActiveWindow(m_app->MainFrame());
+        Grid()->setFocus();
+        Press(Qt::Key_Return);
+        EXPECT_NE(Grid()->GetInPlaceControl(), nullptr);
+        Press(Qt::Key_Return);
+        QTest::keyClick(Grid()->GetInPlaceControl() != nullptr ? Grid()->GetInPlaceControl() : Grid(), Qt::Key_Return);
+        // A text not there: the message, then Esc closes the find window
+        // and Enter goes to the list.
+        Press(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_EQ(findWindow(), find);
+        find->FindEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zzz"));
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(Shown(), QStringList {QStringLiteral("Строка не найдена")});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(find->isVisible());
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Return);
+        if (Grid()->GetInPlaceControl() != nullptr)
+            QTest::keyClick(Grid()->GetInPlaceControl(), Qt::Key_Escape);
+        EXPECT_TRUE(m_app->MainFrame()->isVisible());
+        EXPECT_EQ(lastClosed.count(), 0);
+        EXPECT_EQ(m_app->GetActiveDoc(), m_doc);
     }
 }
 

@@ -1719,4 +1719,46 @@ TEST_F(ShellTest, DictionaryFileOfAnotherKindLeavesTheDefaultLanguages)
     QFile::remove(path);
 }
 
+
+// The sheet closed with Cancel starts the autosave timer again with the
+// values kept, whether it was running, stopped or running with another
+// period before.
+TEST_F(SettingsSheetTest, CancelStartsTheAutosaveTimerWithTheKeptValues)
+{
+    m_params->m_bAutosaveEnabled = 1;
+    m_params->m_nAutosavePeriod = 90;
+    for (const int before : {0, 5, 90}) {
+        SCOPED_TRACE(before);
+        m_app->StartAutosaveTimer(before);
+        RunSheet([&](Sheet* sheet) { ClickButton(sheet, QDialogButtonBox::Cancel); });
+        EXPECT_TRUE(m_app->AutosaveTimer().isActive());
+        EXPECT_EQ(m_app->AutosaveTimer().interval(), 90000);
+    }
+    m_params->m_bAutosaveEnabled = 0;
+    RunSheet([&](Sheet* sheet) { ClickButton(sheet, QDialogButtonBox::Cancel); });
+    EXPECT_FALSE(m_app->AutosaveTimer().isActive());
+}
+
+// "Прятать неиспользуемые формулы" (Alt+F) with no document open turns
+// the switch over and keeps it for the next start, each time.
+TEST_F(SettingsSheetTest, HidingUnusedFormulasWithoutADocumentTogglesAndSavesTheSwitch)
+{
+    const KeptConfigFile kept(m_params->GetConfigFilePath());
+    ASSERT_TRUE(m_app->CloseActiveDocument());
+    ASSERT_EQ(m_app->GetActiveDoc(), nullptr);
+    m_app->MainFrame()->show();
+    const int first = m_params->m_bHideUnusedFormulas ? 1 : 0;
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        PressInFront(m_app->MainFrame(), Qt::Key_F, Qt::AltModifier);
+        const int now = (first + press) % 2;
+        EXPECT_EQ(m_params->m_bHideUnusedFormulas ? 1 : 0, now);
+        CICParamsVuredaruzaz next;
+        next.LoadFromRegistry();
+        next.LoadConfig();
+        EXPECT_EQ(next.m_bHideUnusedFormulas ? 1 : 0, now);
+        EXPECT_EQ(m_app->GetActiveDoc(), nullptr);
+    }
+}
+
 } // namespace
