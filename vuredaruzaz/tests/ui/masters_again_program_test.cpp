@@ -40,26 +40,9 @@ namespace {
 
 using namespace kvtest;
 
-class MastersAgainTest : public ShellTest
+class MastersAgainTest : public NewDocumentWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        ASSERT_TRUE(StartLoggedIn());
-        m_params->m_bSkipNameInMaster = 1;
-        m_dialogs = std::make_unique<InstalledDialogs>(*m_app);
-        m_doc = m_app->NewDocument();
-        ASSERT_NE(m_doc, nullptr);
-        m_app->MainFrame()->show();
-        QApplication::setActiveWindow(m_app->MainFrame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-    }
-    void TearDown() override
-    {
-        m_dialogs.reset();
-        ShellTest::TearDown();
-    }
     // The rows run and the draft fitted into its view.
     void Draw(const std::vector<std::pair<int, QString>>& rows)
     {
@@ -157,8 +140,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
     }
 
-    std::unique_ptr<InstalledDialogs> m_dialogs;
-    CVuredaruzazDoc* m_doc = nullptr;
     CICDraftView* m_view = nullptr;
 };
 

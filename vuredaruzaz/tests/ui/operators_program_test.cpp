@@ -1724,41 +1724,36 @@ TEST_F(OperatorRowsTest, ADragHeldOutsideTheOperatorListScrollsIt)
     }
 }
 
-// The user's settings file holds a wheel setting typed by hand, far beyond
-// any list, before the program starts.
-class HugeWheelSettingTest : public OperatorRowsTest
+// A wheel setting the user's settings file holds, typed by hand, before the
+// program starts; the operator list of 60 rows shown.
+class WheelSettingTest : public OperatorRowsTest
 {
 protected:
     static QString Desktop() { return QStringLiteral("Control Panel\\Desktop"); }
-    void SetUp() override
-    {
-        kv::RegStore::WriteString(kv::RegHive::CurrentUser, Desktop(), QStringLiteral("WheelScrollLines"),
-                                  QStringLiteral("2000000000"));
-        OperatorRowsTest::SetUp();
-    }
     void TearDown() override
     {
         OperatorRowsTest::TearDown();
         kv::RegStore::DeleteValue(kv::RegHive::CurrentUser, Desktop(), QStringLiteral("WheelScrollLines"));
     }
-};
-
-// One notch takes the operator list to its end, the next back to the top,
-// at once. Twice.
-TEST_F(HugeWheelSettingTest, OneNotchTakesTheOperatorListToItsEnds)
-{
-    Rows rows = {{1000, kSheet}};
-    for (int i = 0; i < 60; ++i)
-        rows.push_back({1111, kv::Sprintf(QStringLiteral("P%d - %d 0"), i, i)});
-    rows.push_back({0, QString()});
-    SetRows(m_doc->m_algorithm, rows);
-    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
-    ASSERT_NE(frame, nullptr);
-    CICDbGrid* grid = frame->OperatorView()->GetGrid();
-    ASSERT_NE(grid->window()->windowHandle(), nullptr);
-    QTest::qWaitForWindowExposed(grid->window()->windowHandle());
-    const int fixed = grid->GetFixedRowCount();
-    const auto notch = [grid](int delta) {
+    CICDbGrid* ShowLongList()
+    {
+        Rows rows = {{1000, kSheet}};
+        for (int i = 0; i < 60; ++i)
+            rows.push_back({1111, kv::Sprintf(QStringLiteral("P%d - %d 0"), i, i)});
+        rows.push_back({0, QString()});
+        SetRows(m_doc->m_algorithm, rows);
+        CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+        if (frame == nullptr)
+            return nullptr;
+        CICDbGrid* grid = frame->OperatorView()->GetGrid();
+        if (grid->window()->windowHandle() == nullptr)
+            return nullptr;
+        QTest::qWaitForWindowExposed(grid->window()->windowHandle());
+        return grid;
+    }
+    // One notch of the wheel over the list; how long it took.
+    static qint64 Notch(CICDbGrid* grid, int delta)
+    {
         const QPointF at(20, 20);
         QWheelEvent event(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -1767,59 +1762,61 @@ TEST_F(HugeWheelSettingTest, OneNotchTakesTheOperatorListToItsEnds)
         QApplication::sendEvent(grid->viewport(), &event);
         QApplication::processEvents();
         return clock.elapsed();
-    };
+    }
+};
+
+// A setting far beyond any list.
+class HugeWheelSettingTest : public WheelSettingTest
+{
+protected:
+    void SetUp() override
+    {
+        kv::RegStore::WriteString(kv::RegHive::CurrentUser, Desktop(), QStringLiteral("WheelScrollLines"),
+                                  QStringLiteral("2000000000"));
+        OperatorRowsTest::SetUp();
+    }
+};
+
+// One notch takes the operator list to its end, the next back to the top,
+// at once. Twice.
+TEST_F(HugeWheelSettingTest, OneNotchTakesTheOperatorListToItsEnds)
+{
+    CICDbGrid* grid = ShowLongList();
+    ASSERT_NE(grid, nullptr);
+    const int fixed = grid->GetFixedRowCount();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_LT(notch(-120), 2000);
+        EXPECT_LT(Notch(grid, -120), 2000);
         EXPECT_TRUE(grid->IsCellVisible(grid->GetRowCount() - 1, 1));
         EXPECT_FALSE(grid->IsCellVisible(fixed, 1));
-        EXPECT_LT(notch(120), 2000);
+        EXPECT_LT(Notch(grid, 120), 2000);
         EXPECT_TRUE(grid->IsCellVisible(fixed, 1));
     }
 }
 
 // The same value typed by hand as a number instead of a text counts as
 // missing: one notch scrolls the three lines of the default.
-class NumberWheelSettingTest : public OperatorRowsTest
+class NumberWheelSettingTest : public WheelSettingTest
 {
 protected:
-    static QString Desktop() { return QStringLiteral("Control Panel\\Desktop"); }
     void SetUp() override
     {
         kv::RegStore::WriteDword(kv::RegHive::CurrentUser, Desktop(), QStringLiteral("WheelScrollLines"), 1);
         OperatorRowsTest::SetUp();
     }
-    void TearDown() override
-    {
-        OperatorRowsTest::TearDown();
-        kv::RegStore::DeleteValue(kv::RegHive::CurrentUser, Desktop(), QStringLiteral("WheelScrollLines"));
-    }
 };
 
 TEST_F(NumberWheelSettingTest, OneNotchScrollsTheDefaultThreeLines)
 {
-    Rows rows = {{1000, kSheet}};
-    for (int i = 0; i < 60; ++i)
-        rows.push_back({1111, kv::Sprintf(QStringLiteral("P%d - %d 0"), i, i)});
-    rows.push_back({0, QString()});
-    SetRows(m_doc->m_algorithm, rows);
-    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
-    ASSERT_NE(frame, nullptr);
-    CICDbGrid* grid = frame->OperatorView()->GetGrid();
-    ASSERT_NE(grid->window()->windowHandle(), nullptr);
-    QTest::qWaitForWindowExposed(grid->window()->windowHandle());
+    CICDbGrid* grid = ShowLongList();
+    ASSERT_NE(grid, nullptr);
     const int fixed = grid->GetFixedRowCount();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        const QPointF at(20, 20);
-        QWheelEvent down(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(grid->viewport(), &down);
+        Notch(grid, -120);
         EXPECT_FALSE(grid->IsCellVisible(fixed + 2, 1));
         EXPECT_TRUE(grid->IsCellVisible(fixed + 3, 1));
-        QWheelEvent up(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                       Qt::NoScrollPhase, false);
-        QApplication::sendEvent(grid->viewport(), &up);
+        Notch(grid, 120);
         EXPECT_TRUE(grid->IsCellVisible(fixed, 1));
     }
 }

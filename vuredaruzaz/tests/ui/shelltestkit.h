@@ -619,6 +619,33 @@ protected:
     std::unique_ptr<ModalSteps> m_steps;
 };
 
+// A logged-in user's new document in the shown, active main window with
+// the program's dialogs; masters take names of new objects themselves.
+class NewDocumentWindowTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(StartLoggedIn());
+        m_params->m_bSkipNameInMaster = 1;
+        m_dialogs = std::make_unique<InstalledDialogs>(*m_app);
+        m_doc = m_app->NewDocument();
+        ASSERT_NE(m_doc, nullptr);
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    }
+    void TearDown() override
+    {
+        m_dialogs.reset();
+        ShellTest::TearDown();
+    }
+
+    std::unique_ptr<InstalledDialogs> m_dialogs;
+    CVuredaruzazDoc* m_doc = nullptr;
+};
+
 // The program started with its dialogs and one new document, without the
 // master that starts itself.
 class NewDocumentShellTest : public ShellTest
