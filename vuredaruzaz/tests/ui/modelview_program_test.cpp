@@ -1044,6 +1044,49 @@ TEST_F(ModelProgramTest, CorrespondenceTablesInsertAndDeleteRowsByKey)
     EXPECT_EQ(sizes, 23);
 }
 
+// Сервис → Таблицы соответствий when the size-sign folder cannot be made (a
+// plain file holds its place): the new table's "Сохранить" says 2143 with
+// the folder, twice, writes nothing and leaves the dialog open on its rows.
+TEST_F(ModelProgramTest, CorrespondenceTableSaveReportsAFolderThatCannotBeMade)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("signs"));
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("x");
+    }
+    const QString kept = m_params->m_strSizeSignPath;
+    m_params->m_strSizeSignPath = folder;
+    AnswerNewFile<CICDlgChoiseAccordance>(QStringLiteral("T1"), 3179);
+    QStringList said;
+    bool open = false;
+    int heights = 0;
+    m_steps->Answer<CICDlgAccordance>([&](CICDlgAccordance* dialog) {
+        for (int time = 0; time < 2; ++time) {
+            kv::CurrentRecordingService()->Clear();
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Сохранить"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            said << Shown();
+        }
+        open = dialog->isVisible();
+        heights = dialog->Accordance().GetTable(1)->GetNumRecords();
+    });
+    EXPECT_TRUE(m_app->ExecuteCommand(32960));
+    m_params->m_strSizeSignPath = kept;
+    const QString message = kv::LoadStr(2143);
+    ASSERT_EQ(said.size(), 2) << said.join(QLatin1Char('|')).toStdString();
+    for (const QString& text : said) {
+        EXPECT_TRUE(text.contains(folder)) << text.toStdString();
+        EXPECT_FALSE(message.isEmpty());
+    }
+    EXPECT_TRUE(open);
+    EXPECT_EQ(heights, 23);
+    EXPECT_TRUE(QFileInfo(folder).isFile());
+}
+
 // Escape closes the correspondence tables also when a table has the focus.
 TEST_F(ModelProgramTest, CorrespondenceTablesCloseWithEscapeFromATable)
 {

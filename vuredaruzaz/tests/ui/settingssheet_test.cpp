@@ -40,6 +40,7 @@
 #include "views/ui/operatorlistview.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
+#include "tabulon/tabulondefs.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
@@ -53,7 +54,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -306,6 +309,47 @@ TEST_F(SettingsSheetTest, HiddenOperatorsFollowTheSheetsOkAndCancel)
         EXPECT_EQ(catalogue->GetColour(entry), colour);
         setHidden(true, QDialogButtonBox::Cancel, true);
         EXPECT_TRUE(linesPalette().contains(segment)) << "applied, then cancelled";
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Операторы" of the environment page: an operator held in both cycling
+// lists shows "В цикле?" 1 and after OK stays in the first list only, the
+// second opening the same; with no operator coloured the operator colours
+// stay off.
+TEST_F(SettingsSheetTest, OperatorInBothCyclingListsKeepsTheFirstWay)
+{
+    m_params->m_bAutoStartMaster = 1;
+    for (auto* list : {&m_params->m_arOperatorList3, &m_params->m_arOperatorList4})
+        if (std::find(list->begin(), list->end(), 1002u) == list->end())
+            list->push_back(1002u);
+    std::fill(m_params->m_arOperatorColours.begin(), m_params->m_arOperatorColours.end(), ICCOLOR_NONE);
+    const auto contains = [](const std::vector<uint32_t>& list) {
+        return std::find(list.begin(), list.end(), 1002u) != list.end();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        int cycled = -1;
+        bool met = false;
+        RunSheet([&](Sheet* sheet) {
+            CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
+            AnswerNextDialog<CDlgOperators>(&met, [&](CDlgOperators* dialog) {
+                const int row = dialog->FindTableRow(1002);
+                ASSERT_GE(row, 0);
+                auto* box = qobject_cast<QComboBox*>(dialog->Table()->cellWidget(row, CDlgOperators::ColCycled));
+                ASSERT_NE(box, nullptr);
+                cycled = box->currentIndex();
+                QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                                  Qt::LeftButton);
+            });
+            ClickItem(page, CICPropPageMode::IDC_OPERATORS);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+        });
+        ASSERT_TRUE(met);
+        EXPECT_EQ(cycled, 1);
+        EXPECT_TRUE(contains(m_params->m_arOperatorList3));
+        EXPECT_FALSE(contains(m_params->m_arOperatorList4));
+        EXPECT_EQ(m_params->m_bAnyOperatorColour, 0);
     }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
@@ -1679,6 +1723,265 @@ TEST_F(SettingsSheetTest, TableFormulaColourIsChosenBesideItsSwitch)
 // A dictionary file of another kind in the size-sign folder is passed over
 // at start, as a missing one is: "Настройки перевода" on the environment
 // page offers the default languages, also when opened a second time.
+// The graphic page from the menu: "Монохромное изображение" hides the pen
+// column and the colour buttons and unticked shows them again; a scale out
+// of 0 to 100 at OK gets one message and the sheet stays, twice, until a
+// sound scale closes it.
+TEST_F(SettingsSheetTest, MonochromeHidesThePenColumnAndABadScaleKeepsTheSheet)
+{
+    bool closed = false;
+    RunSheet([&](Sheet* sheet) {
+        auto* page = ShowPage(sheet, Sheet::PageGraphic);
+        const auto penShown = [page] {
+            return std::vector<bool>{page->Item(CICPropPageGraphic::IDC_PEN_HEADER)->isVisible(),
+                                     page->Item(CICPropPageGraphic::IDC_PEN)->isVisible(),
+                                     page->Item(CICPropPageGraphic::IDC_COLOUR)->isVisible()};
+        };
+        ASSERT_EQ(penShown(), (std::vector<bool>{true, true, true}));
+        for (int time = 0; time < 2; ++time) {
+            ClickItem(page, CICPropPageGraphic::IDC_MONOCHROME);
+            EXPECT_EQ(penShown(), (std::vector<bool>{false, false, false})) << time;
+            ClickItem(page, CICPropPageGraphic::IDC_MONOCHROME);
+            EXPECT_EQ(penShown(), (std::vector<bool>{true, true, true})) << time;
+        }
+        ClickItem(page, CICPropPageGraphic::IDC_SCALE_FIXED);
+        QLineEdit* scale = page->Edit(CICPropPageGraphic::IDC_SCALE);
+        ASSERT_FALSE(scale->isReadOnly());
+        for (const QString& bad : {QStringLiteral("150"), QStringLiteral("-1"), QStringLiteral("150")}) {
+            kv::CurrentRecordingService()->Clear();
+            Retype(scale, bad);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+            EXPECT_TRUE(sheet->isVisible()) << bad.toStdString();
+            EXPECT_EQ(Shown().size(), 1) << bad.toStdString();
+        }
+        kv::CurrentRecordingService()->Clear();
+        Retype(scale, QStringLiteral("50"));
+        ClickButton(sheet, QDialogButtonBox::Ok);
+        closed = !sheet->isVisible();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+    });
+    EXPECT_TRUE(closed);
+}
+
+// The environment page from the menu: a window ratio out of 0.1 to 10 gets
+// one message at OK and the sheet stays, each time; "Дециметры" is stored as
+// 5 and the next opening shows it chosen.
+TEST_F(SettingsSheetTest, WindowRatioOutOfRangeAndDecimetresOnTheEnvironmentPage)
+{
+    const double ratio = m_params->m_dWindowSizeRatio;
+    RunSheet([&](Sheet* sheet) {
+        auto* page = ShowPage(sheet, Sheet::PageMode);
+        QLineEdit* edit = page->Edit(CICPropPageMode::IDC_RATIO);
+        for (const QString& bad : {QStringLiteral("20"), QStringLiteral("0.05"), QStringLiteral("20")}) {
+            kv::CurrentRecordingService()->Clear();
+            Retype(edit, bad);
+            ClickButton(sheet, QDialogButtonBox::Ok);
+            EXPECT_TRUE(sheet->isVisible()) << bad.toStdString();
+            EXPECT_EQ(Shown().size(), 1) << bad.toStdString();
+            EXPECT_EQ(m_params->m_dWindowSizeRatio, ratio);
+        }
+        kv::CurrentRecordingService()->Clear();
+        Retype(edit, QStringLiteral("2"));
+        ClickItem(page, CICPropPageMode::UnitsButton(5));
+        ClickButton(sheet, QDialogButtonBox::Ok);
+        EXPECT_FALSE(sheet->isVisible());
+    });
+    EXPECT_EQ(m_params->m_dWindowSizeRatio, 2.0);
+    EXPECT_EQ(m_params->m_nOutputUnits, 5);
+    for (int time = 0; time < 2; ++time) {
+        RunSheet([&](Sheet* sheet) {
+            auto* page = ShowPage(sheet, Sheet::PageMode);
+            EXPECT_TRUE(page->IsChecked(CICPropPageMode::UnitsButton(5))) << time;
+            EXPECT_EQ(page->Edit(CICPropPageMode::IDC_RATIO)->text().toDouble(), 2.0) << time;
+            ClickButton(sheet, time == 0 ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        });
+        EXPECT_EQ(m_params->m_nOutputUnits, 5) << time;
+    }
+}
+
+// "Настройки перевода" of the environment page: the output languages held
+// select their rows of the dictionary's list, a name no dictionary language
+// has is dropped at the dialog's OK, and nothing chosen in the drop-down
+// list stores an empty source language. The page stores them at the
+// sheet's OK; a Cancel of the sheet leaves them as they were.
+TEST_F(SettingsSheetTest, TranslationSettingsSelectTheHeldLanguagesAndDropUnknownOnes)
+{
+    m_params->m_strOutLang = QStringLiteral("English\nKlingon");
+    m_params->m_strInLang = QStringLiteral("Klingon");
+    m_params->SaveConfig();
+    const QDialogButtonBox::StandardButton closes[] = {QDialogButtonBox::Cancel, QDialogButtonBox::Ok,
+                                                       QDialogButtonBox::Ok};
+    for (int time = 0; time < 3; ++time) {
+        bool asked = false;
+        QStringList languages, selected;
+        int in = -2;
+        RunSheet([&](Sheet* sheet) {
+            auto* page = ShowPage(sheet, Sheet::PageMode);
+            AnswerNextDialog<CICDlgTranslationParams>(&asked, [&](CICDlgTranslationParams* dialog) {
+                for (int i = 0; i < dialog->OutList()->count(); ++i) {
+                    languages << dialog->OutList()->item(i)->text();
+                    if (dialog->OutList()->item(i)->isSelected())
+                        selected << dialog->OutList()->item(i)->text();
+                }
+                in = dialog->InList()->currentIndex();
+                QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                                  Qt::LeftButton);
+            });
+            ClickItem(page, CICPropPageMode::IDC_TRANSLATION);
+            ClickButton(sheet, closes[time]);
+        });
+        ASSERT_TRUE(asked) << time;
+        EXPECT_EQ(languages, (QStringList{QStringLiteral("Russian"), QStringLiteral("English")})) << time;
+        EXPECT_EQ(selected, QStringList{QStringLiteral("English")}) << time;
+        EXPECT_EQ(in, -1) << time;
+        const bool kept = time == 0;
+        EXPECT_EQ(m_params->m_strOutLang, kept ? QStringLiteral("English\nKlingon") : QStringLiteral("English")) << time;
+        EXPECT_EQ(m_params->m_strInLang, kept ? QStringLiteral("Klingon") : QString()) << time;
+    }
+}
+
+// The possible-values table file put in the size-sign folder before the
+// start, seen through Сервис → Настройки → "Возможные значения": rows
+// without an operator are dropped and the kept row has its state byte; a
+// capital signature is read; a wrong one gives no rows; a cut-short file
+// is said once and keeps the rows read before the break; a file of ten fresh rows reads as ten empty
+// rows again. Opened twice each time.
+class DefaultValuesFileTest : public ShellTest
+{
+protected:
+    struct Seen
+    {
+        int rows = -1;
+        QStringList values;
+        int firstState = -1;
+    };
+    static QByteArray Record(int op, int operand, const QString& value, char state = 0)
+    {
+        QByteArray bytes(1, state);
+        const auto put = [&bytes](int v) {
+            for (int i = 0; i < 4; ++i)
+                bytes += char((v >> (8 * i)) & 0xFF);
+        };
+        put(op);
+        put(operand);
+        bytes += QByteArray("\xff\xfe\xff", 3) + char(value.size());
+        for (const QChar c : value)
+            bytes += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
+        return bytes;
+    }
+    static QByteArray File(const char* signature, const QList<QByteArray>& records)
+    {
+        QByteArray bytes = QByteArray(signature) + QByteArray("\x00\x00", 2);
+        const int n = int(records.size());
+        bytes += QByteArray(1, char(n)) + QByteArray(3, '\0');
+        for (const QByteArray& r : records)
+            bytes += r;
+        return bytes;
+    }
+    // Starts the program on the file and reads the grid twice.
+    std::vector<Seen> StartOn(const QByteArray& bytes, QStringList* said)
+    {
+        const QString path = m_params->GetDefaultValuesPath();
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        std::vector<Seen> seen;
+        if (!StartWithDialogs()) {
+            ADD_FAILURE() << "not started";
+            return seen;
+        }
+        *said = Shown();
+        for (int time = 0; time < 2; ++time) {
+            Seen one;
+            QTimer::singleShot(0, [&] {
+                auto* sheet = qobject_cast<CICPropSheetVuredaruzaz*>(QApplication::activeModalWidget());
+                ASSERT_NE(sheet, nullptr);
+                QTabBar* bar = sheet->Tabs()->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                                  bar->tabRect(CICPropSheetVuredaruzaz::PagePattern).center());
+                QWidget* button = sheet->GetPage(CICPropSheetVuredaruzaz::PagePattern)
+                                      ->Item(CICPropPagePattern::IDC_POSSIBLE_VALUES);
+                ASSERT_NE(button, nullptr);
+                QTimer::singleShot(0, [&] {
+                    auto* dialog = qobject_cast<CDlgGrid*>(QApplication::activeModalWidget());
+                    ASSERT_NE(dialog, nullptr);
+                    CICDataSet* table = dialog->GetDataSet();
+                    one.rows = table->GetNumRecords();
+                    for (int row = 0; row < one.rows; ++row)
+                        one.values << table->GetField(CICDataSetDefaultOperandValues::colValue)
+                                          ->GetAsString(table->GetRecordPtr(row));
+                    if (one.rows > 0)
+                        one.firstState = table->GetRecordInfo(0);
+                    dialog->reject();
+                });
+                QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+                sheet->reject();
+            });
+            m_app->MainFrame()->MenuCommand(32777)->trigger();
+            seen.push_back(one);
+        }
+        QFile::remove(path);
+        return seen;
+    }
+};
+
+TEST_F(DefaultValuesFileTest, RowsWithoutAnOperatorAreDroppedAndTheStateByteKept)
+{
+    const QString piece = QStringLiteral("Спинка");
+    QStringList said;
+    for (const Seen& seen : StartOn(File("kvdvl", {Record(0, 0, {}), Record(0, 0, {}), Record(1026, 1, piece, 8)}),
+                                    &said)) {
+        EXPECT_EQ(seen.rows, 1);
+        EXPECT_EQ(seen.values, QStringList{piece});
+        EXPECT_EQ(seen.firstState, 8);
+    }
+    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(DefaultValuesFileTest, CapitalSignatureIsRead)
+{
+    QStringList said;
+    for (const Seen& seen : StartOn(File("KVDVL", {Record(1026, 1, QStringLiteral("Полочка"))}), &said))
+        EXPECT_EQ(seen.values, QStringList{QStringLiteral("Полочка")});
+}
+
+TEST_F(DefaultValuesFileTest, WrongSignatureGivesNoRows)
+{
+    QStringList said;
+    for (const Seen& seen : StartOn(File("xvdvl", {Record(1026, 1, QStringLiteral("Полочка"))}), &said))
+        EXPECT_EQ(seen.rows, 0);
+    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(DefaultValuesFileTest, CutShortFileKeepsTheRowsReadBeforeTheBreak)
+{
+    QStringList said;
+    const QByteArray whole =
+        File("kvdvl", {Record(1026, 1, QStringLiteral("Полочка")), Record(1026, 1, QStringLiteral("Спинка"))});
+    const std::vector<Seen> seen = StartOn(whole.left(whole.size() - 3), &said);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& one : seen)
+        EXPECT_EQ(one.values, QStringList{QStringLiteral("Полочка")});
+    // The break is said once at the start, naming the file.
+    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("DefaultValues.dff"))) << said[0].toStdString();
+}
+
+TEST_F(DefaultValuesFileTest, TenFreshRowsReadAsTenEmptyRows)
+{
+    QList<QByteArray> fresh;
+    for (int i = 0; i < 10; ++i)
+        fresh << Record(0, 0, {});
+    QStringList said;
+    for (const Seen& seen : StartOn(File("kvdvl", fresh), &said)) {
+        EXPECT_EQ(seen.rows, 10);
+        EXPECT_EQ(seen.values, QStringList(10, QString()));
+    }
+}
+
 TEST_F(ShellTest, DictionaryFileOfAnotherKindLeavesTheDefaultLanguages)
 {
     const QString path = kv::LocalPath(CICDictionary::FilePath(m_params->m_strSizeSignPath));
