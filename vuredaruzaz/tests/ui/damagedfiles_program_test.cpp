@@ -72,4 +72,33 @@ TEST_F(DamagedFilesTest, EveryDamagedDocumentIsRefusedWithItsMessage)
     }
 }
 
+// The sample, with its model's names, sets and documents at its end, cut
+// short at places from its middle to its last byte: each cut file is
+// refused with one message and the open document stays as it was.
+TEST_F(DamagedFilesTest, ACutShortSampleIsRefusedWherever)
+{
+    QFile sample(AlgPath(CVuredaruzazApp::SampleFileName()));
+    const QByteArray bytes = sample.open(QIODevice::ReadOnly) ? sample.readAll()
+                                                              : CVuredaruzazDoc::SampleFileBytes(QStringLiteral("Иванова"));
+    ASSERT_GT(bytes.size(), 1000);
+    const QList<CVuredaruzazDoc*> before = m_app->Documents();
+    const QString path = AlgPath(QStringLiteral("обрезанный.cnstr"));
+    for (const qsizetype length : {bytes.size() / 2, bytes.size() * 3 / 4, bytes.size() * 9 / 10,
+                                   bytes.size() * 97 / 100, bytes.size() - 40, bytes.size() - 8, bytes.size() - 1}) {
+        SCOPED_TRACE(length);
+        QFile cut(path);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cut.write(bytes.left(length));
+        cut.close();
+        for (int time = 0; time < 2; ++time) {
+            kv::CurrentRecordingService()->Clear();
+            EXPECT_EQ(m_app->OpenDocument(path), nullptr);
+            const QStringList shown = Shown();
+            EXPECT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(m_app->Documents(), before);
+            EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(1), QStringLiteral("A - 10 20"));
+        }
+    }
+}
+
 } // namespace

@@ -137,6 +137,34 @@ TEST_F(MeasuresTest, ChangeInTheListOpensTheSheetAndComesBackToTheList)
     EXPECT_EQ(m_doc->m_nCurrentMeasureReport, 1);
 }
 
+// With "Одномерная таблица" on, the list of documents names each with a
+// trailing "_" (the name its report's template and folder take); off
+// again, the names are as stored.
+TEST_F(MeasuresTest, OneDimensionalTableNamesTheDocumentsWithAnUnderscore)
+{
+    m_doc->m_model.EnsureDefaultDocument(static_cast<CICAlgorithmDocument*>(m_doc));
+    m_doc->m_model.AddDocument(static_cast<CICAlgorithmDocument*>(m_doc))->SetName(QStringLiteral("Спецификация"));
+    const QString first = m_doc->m_model.GetDocument(0)->GetName();
+    for (const int oneDimensional : {1, 1, 0}) {
+        SCOPED_TRACE(oneDimensional);
+        m_params->SetOneDimensionalTable(oneDimensional);
+        QStringList listed;
+        m_answers << [&listed](QDialog* d) {
+            auto* list = qobject_cast<CDlgMeasureReports*>(d);
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->List()->count(); ++i)
+                listed << list->List()->item(i)->text();
+            d->reject();
+        };
+        m_seen.clear();
+        Command(32851);
+        const QString mark = oneDimensional ? QStringLiteral("_") : QString();
+        EXPECT_EQ(listed, (QStringList {first + mark, QStringLiteral("Спецификация") + mark}));
+        EXPECT_EQ(m_doc->m_model.GetDocument(1)->GetName(), QStringLiteral("Спецификация"));
+    }
+    m_params->SetOneDimensionalTable(0);
+}
+
 constexpr int kValueField = CICDataSetForMeasureRealValues::colMeasureValue;
 
 // The sample's measurement sheet as a user works it, with real values on.

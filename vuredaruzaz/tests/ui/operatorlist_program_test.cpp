@@ -38,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <deque>
 #include <functional>
 
@@ -298,6 +299,47 @@ TEST_F(OperatorListProgramTest, OperandTableShowsTheObjectsOfTheFocusedOperand)
     ClickRow(5);
     Press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(changed);
+}
+
+// An operand naming two objects, as "A+B", shows both highlighted when
+// the focus comes to it, and again after it went away and came back.
+TEST_F(OperatorListProgramTest, AnOperandNamingTwoObjectsHighlightsBoth)
+{
+    CICDraftView* draft = ShowDraftRunTo(6);
+    ASSERT_NE(draft, nullptr);
+    ASSERT_EQ(Alg().GetCurrentLine(), 6);
+    SetRow(6, 1111, QStringLiteral("P - A+B 0"));
+    auto highlighted = [&](const char* name) {
+        for (int row = 0; row < m_doc->m_draft.GetNumRecords(); ++row)
+            if (m_doc->m_draft.GetNameAt(row) == QString::fromUtf8(name))
+                return draft->IsRowHighlighted(row);
+        ADD_FAILURE() << name;
+        return false;
+    };
+    QList<std::array<bool, 3>> seen;
+    m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+        CICDSModuleParamTable* table = dialog->Table();
+        ASSERT_EQ(table->GetNumRecords(), 4);
+        for (int up = 0; up < 3; ++up)
+            QTest::keyClick(dialog->Grid(), Qt::Key_Up);
+        ASSERT_EQ(table->GetCurRecord(), 0);
+        QTest::keyClick(dialog->Grid(), Qt::Key_Down);
+        for (int time = 0; time < 2; ++time) {
+            QTest::keyClick(dialog->Grid(), Qt::Key_Down);   // to "A+B"
+            EXPECT_EQ(table->GetCurRecord(), 2);
+            seen.append({highlighted("A"), highlighted("B"), highlighted("M1")});
+            QTest::keyClick(dialog->Grid(), Qt::Key_Up);
+        }
+        dialog->reject();
+    });
+    ClickRow(6);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(seen.size(), 2);
+    for (const auto& s : seen) {
+        EXPECT_TRUE(s[0]);
+        EXPECT_TRUE(s[1]);
+        EXPECT_FALSE(s[2]);
+    }
 }
 
 // A "Параметры" row opens the module parameter table; OK writes the names
