@@ -1212,6 +1212,53 @@ TEST_F(OperatorListProgramTest, OperandTableDrawsThePreviewOfItsRow)
     EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B"));
 }
 
+// A run waiting at a "Сообщение" box: the autosave ticks that come while
+// the box is open write no copy; once the run has ended the next tick does.
+TEST_F(OperatorListProgramTest, AutosaveTickWritesNothingWhileARunWaits)
+{
+    Alg().GotoRecord(5);
+    Alg().Insert();
+    Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(1143);
+    Alg().SetOperand(QStringLiteral("\"Дальше?\""));
+    Alg().Post();
+    ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("waiting.cnstr"))));
+    m_doc->SetModifiedFlag(1);
+    const QString copy = m_doc->AutosavePath();
+    // The box open for two and a half ticks, then "Да".
+    struct WaitingBox : kv::RecordingMessageService
+    {
+        QString copy;
+        int asked = 0;
+        bool written = false;
+        int Show(const QString& text, const QString& caption, unsigned style) override
+        {
+            ++asked;
+            QTest::qWait(2500);
+            written = written || QFile::exists(copy);
+            return RecordingMessageService::Show(text, caption, style);
+        }
+    };
+    auto box = std::make_unique<WaitingBox>();
+    WaitingBox* waiting = box.get();
+    waiting->copy = copy;
+    auto previous = kv::InstallMessageService(std::move(box));
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        QFile::remove(copy);
+        waiting->answers = {kv::AnsYes};
+        waiting->written = false;
+        m_app->StartAutosaveTimer(1);
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, time == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        EXPECT_EQ(waiting->asked, time + 1);
+        EXPECT_FALSE(waiting->written);
+        EXPECT_EQ(Alg().GetCurrentLine(), Alg().GetNumRecords() - 1);
+        m_doc->SetModifiedFlag(1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copy); }, 5000));
+        m_app->StartAutosaveTimer(0);
+    }
+    kv::InstallMessageService(std::move(previous));
+}
+
 // The autosave tick ends the cell edit first: the operand being typed goes
 // into its row, and the copy the tick writes holds it.
 TEST_F(OperatorListProgramTest, AutosaveTickEndsTheCellEditFirst)
