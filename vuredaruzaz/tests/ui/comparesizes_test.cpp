@@ -144,6 +144,83 @@ TEST_F(CompareSizesTest, ChosenTriosSideBySideAndThePickedOneBecomesCurrent)
     EXPECT_NEAR(HalfWaist(*doc), before + (waist - 70.0) / 2, 0.05);
 }
 
+// Four sizes by three heights with one combination left out: twelve cells,
+// row 1 column 2 is cell 6 (button 1154), the left-out one a disabled
+// button that a click does not choose; a click on cell 6 picks its trio.
+TEST_F(CompareSizesTest, FourByThreeCellsWithALeftOutCombination)
+{
+    ASSERT_FALSE(StartWithSample().isEmpty());
+    CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    m_app->RunActive();
+    CICModelLadderon& set = doc->m_model.GetMainLadderon();
+    using I = CICModelLadderon::Index;
+    for (const auto& [index, value] : {std::pair {I::minSize, 1}, {I::maxSize, 4}, {I::minHeight, 1}, {I::maxHeight, 3},
+                                       {I::minFullness, 1}, {I::maxFullness, 1}})
+        set.SetIndex(index, value);
+    CChildFrame* frame = DraftFrame(*doc);
+    ASSERT_NE(frame, nullptr);
+    frame->TabView()->resize(800, 600);
+    m_app->MainFrame()->MdiArea()->setActiveSubWindow(frame);
+
+    QStringList sizes, heights, ids;
+    QList<bool> enabled;
+    bool leftOutChose = true;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* trios = qobject_cast<CICDlgChoiseTrio*>(modal)) {
+            trios->OnPageChanged(1);
+            for (int row : {2, 3, 4})
+                for (int column : {2, 3, 4, 5})
+                    if (row != 3 || column != 3)
+                        trios->OnGridClick(row, column, false, false);
+            trios->accept();
+        } else if (auto* array = qobject_cast<CICDlgDraftArray*>(modal)) {
+            answer.stop();
+            sizes = array->m_arSizes;
+            heights = array->m_arHeights;
+            for (int i = 0; array->CellButton(i) != nullptr; ++i) {
+                enabled << array->CellButton(i)->isEnabled();
+                ids << array->CellButton(i)->objectName();
+            }
+            if (array->CellButton(5) != nullptr)
+                QTest::mouseClick(array->CellButton(5), Qt::LeftButton);
+            leftOutChose = array->isHidden();
+            if (array->CellButton(6) != nullptr)
+                QTest::mouseClick(array->CellButton(6), Qt::LeftButton);
+            if (array->isVisible())
+                array->reject();
+        }
+    });
+    QTimer watchdog;
+    watchdog.setInterval(10000);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "unanswered dialog: " << dialog->metaObject()->className();
+            if (auto* d = qobject_cast<QDialog*>(dialog))
+                d->reject();
+        }
+    });
+    answer.start();
+    watchdog.start();
+    EXPECT_TRUE(m_app->ExecuteCommand(33000));
+    answer.stop();
+    watchdog.stop();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+    ASSERT_EQ(sizes.size(), 4) << sizes.join(' ').toStdString();
+    ASSERT_EQ(heights.size(), 3) << heights.join(' ').toStdString();
+    ASSERT_EQ(enabled.size(), 12);
+    EXPECT_EQ(ids[6], QStringLiteral("1154"));
+    EXPECT_EQ(ids[11], QStringLiteral("1159"));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(enabled[i], i != 5) << i;
+    EXPECT_FALSE(leftOutChose);
+    EXPECT_TRUE(doc->m_model.GetBaseTrio().IsEqual(CICModelTrioDef(sizes[2], heights[1], QStringLiteral("2"))))
+        << doc->m_model.GetBaseTrio().GetValue(0).toStdString() << " " << doc->m_model.GetBaseTrio().GetValue(1).toStdString();
+}
+
 TEST_F(CompareSizesTest, RefusedForAnIndividualModel)
 {
     ASSERT_FALSE(StartWithSample().isEmpty());

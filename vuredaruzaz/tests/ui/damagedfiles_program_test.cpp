@@ -7,6 +7,7 @@
 #include "shelltestkit.h"
 
 #include "interpreter/algorithm.h"
+#include "model/model.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +71,60 @@ TEST_F(DamagedFilesTest, EveryDamagedDocumentIsRefusedWithItsMessage)
             EXPECT_TRUE(m_doc->IsModified());
         }
     }
+}
+
+// The sample cut short at places from its first bytes to its last: opened,
+// each cut file is refused with one message and the open document stays
+// as it was; taken over by a model import row, a cut inside its model names
+// the end of the file, and the row stays where it was.
+TEST_F(DamagedFilesTest, ACutShortSampleIsRefusedWherever)
+{
+    QFile sample(AlgPath(CVuredaruzazApp::SampleFileName()));
+    const QByteArray bytes = sample.open(QIODevice::ReadOnly) ? sample.readAll()
+                                                              : CVuredaruzazDoc::SampleFileBytes(QStringLiteral("Иванова"));
+    ASSERT_GT(bytes.size(), 1000);
+    // A second document takes the cut file's model over by an import row.
+    CVuredaruzazDoc* importing = m_app->NewDocument();
+    ASSERT_NE(importing, nullptr);
+    SetRows(importing->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")},
+                                     {1116, QLatin1Char('"') + AlgPath(QStringLiteral("обрезанный.cnstr"))
+                                                + QStringLiteral("\" 10 Л2 т л 0")},
+                                     {0, QString()}});
+    const QList<CVuredaruzazDoc*> before = m_app->Documents();
+    int cutInModel = 0;
+    const QString path = AlgPath(QStringLiteral("обрезанный.cnstr"));
+    for (const qsizetype length : {qsizetype(40), bytes.size() / 64, bytes.size() / 32, bytes.size() / 16,
+                                   bytes.size() / 8, bytes.size() / 4, bytes.size() / 2, bytes.size() * 3 / 4, bytes.size() * 9 / 10,
+                                   bytes.size() * 97 / 100, bytes.size() - 40, bytes.size() - 8, bytes.size() - 1}) {
+        SCOPED_TRACE(length);
+        QFile cut(path);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cut.write(bytes.left(length));
+        cut.close();
+        for (int time = 0; time < 2; ++time) {
+            kv::CurrentRecordingService()->Clear();
+            EXPECT_EQ(m_app->OpenDocument(path), nullptr);
+            const QStringList shown = Shown();
+            EXPECT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(m_app->Documents(), before);
+            EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(1), QStringLiteral("A - 10 20"));
+
+            kv::CurrentRecordingService()->Clear();
+            importing->m_algorithm.SetCurrentLine(0);
+            ASSERT_EQ(m_app->GetActiveDoc(), importing);
+            m_app->RunActive();
+            EXPECT_FALSE(Shown().isEmpty());
+            // Cut inside its model: the end of the file named; cut after it:
+            // the model has no trios, as every document's.
+            const QString said = Shown().join(QLatin1Char('\n'));
+            cutInModel += said.contains(QStringLiteral("Неожиданный конец файла")) ? 1 : 0;
+            EXPECT_TRUE(said.contains(QStringLiteral("Неожиданный конец файла"))
+                        || said.contains(QStringLiteral("еще не создана"))) << said.toStdString();
+            EXPECT_EQ(importing->m_algorithm.GetCurrentLine(), 1);
+            EXPECT_EQ(importing->m_model.GetTrioCount(), 0);
+        }
+    }
+    EXPECT_GE(cutInModel, 2);
 }
 
 } // namespace

@@ -199,6 +199,34 @@ void SaveCorrespondenceTable(ModalSteps& steps, CMainFrame* frame)
     frame->MenuCommand(32960)->trigger();
 }
 
+// A sizes folder that does not exist: "Параметры размножения" says the
+// document's set is missing; its set choice lists nothing and the set
+// stays, twice.
+TEST_F(GradingProgramTest, MissingSizesFolderOffersNoSet)
+{
+    const QString kept = m_params->m_strSizeSignPath;
+    m_params->m_strSizeSignPath = AlgPath(QStringLiteral("нет такой папки"));
+    const QString set = m_doc->m_model.GetMainLadderon().m_strName;
+    QList<int> listed;
+    m_steps->Answer<CDlgStandart>([&](CDlgStandart* dialog) {
+        for (int time = 0; time < 2; ++time) {
+            m_steps->Answer<CDlgChoiseStandart>([&listed](CDlgChoiseStandart* choice) {
+                listed << choice->List()->count();
+                choice->accept();
+            });
+            QTest::mouseClick(ButtonOf(dialog, QStringLiteral("..."), 0), Qt::LeftButton);
+        }
+        dialog->reject();
+    });
+    m_app->MainFrame()->MenuCommand(32812)->trigger();
+    m_params->m_strSizeSignPath = kept;
+    EXPECT_EQ(listed, (QList<int> {0, 0}));
+    EXPECT_EQ(m_doc->m_model.GetMainLadderon().m_strName, set);
+    // Only the sample's own set is said to be missing, once.
+    ASSERT_EQ(Shown().size(), 1) << Shown().join('|').toStdString();
+    EXPECT_TRUE(Shown().front().contains(QStringLiteral("отсутствует"))) << Shown().front().toStdString();
+}
+
 // Формулы → Параметры размножения, "..." of the alternative set: "Добавить"
 // names the set and, by the correspondence tables' own choice, its table;
 // the choice's "Новая таблица" names none. "Изменить" of the same set

@@ -1252,6 +1252,50 @@ TEST_F(MastersProgramTest, AModuleRowOfTheOperatorListIsEditedInItsTable)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// A module whose name has a blank is called by its quoted name: its table
+// shows the module's own picture, the quotes dropped, each time it opens.
+TEST_F(MastersProgramTest, AQuotedModuleNameShowsItsPicture)
+{
+    CVuredaruzazDoc* module = m_app->NewDocument();
+    SetRows(module->m_algorithm, {{1029, QStringLiteral("A B")},
+                                  {1104, QStringLiteral("\"Ширина\" \"Длина\"")},
+                                  {1030, QString()},
+                                  {0, QString()}});
+    ASSERT_TRUE(QDir().mkpath(AlgPath(QStringLiteral("Modules"))));
+    ASSERT_TRUE(module->SaveAs(AlgPath(QStringLiteral("Modules/Моя сборка.cnstr"))));
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString bmp = AlgPath(QStringLiteral("Modules/Моя сборка.bmp"));
+    ASSERT_TRUE(picture.save(bmp, "BMP"));
+    CICDocViews* views = m_app->ViewsOf(m_doc);
+    ASSERT_FALSE(views->OperatorViews().isEmpty());
+    m_app->MainFrame()->MdiArea()->setActiveSubWindow(views->Frames().front());
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    SetRows(alg, {{1000, QStringLiteral("Л 2000 2000")},
+                  {1111, QStringLiteral("A - 0 0")},
+                  {1111, QStringLiteral("B - 100 0")},
+                  {1028, QStringLiteral("\"\\Modules\\Моя сборка\" 1[A] 2[B]")},
+                  {0, QString()}});
+    alg.SetCurrentLine(0);
+    views->RunToLine(2);
+    CVuredaruzazView* list = views->OperatorViews().front();
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        QString shownPicture = QStringLiteral("(не открыт)");
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CICDlgGridModuleParamTable*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shownPicture = dialog->PicturePath();
+            dialog->reject();
+        });
+        list->GetDataSet()->GotoRecord(3);
+        EXPECT_TRUE(list->OnCommand(ID_EDIT_OPERATOR));
+        EXPECT_EQ(QFileInfo(shownPicture), QFileInfo(bmp)) << shownPicture.toStdString();
+        EXPECT_EQ(alg.GetOperandAt(3), QStringLiteral("\"\\Modules\\Моя сборка\" 1[A] 2[B]"));
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+}
+
 QString CallValue(CICDSModuleParamTable& table, int row)
 {
     return table.GetField(CICDSModuleParamTable::colValue)->GetAsString(table.GetRecordPtr(row));

@@ -15,6 +15,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/namelists.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -135,6 +136,79 @@ TEST_F(MeasuresTest, ChangeInTheListOpensTheSheetAndComesBackToTheList)
     Command(33029);
     EXPECT_EQ(m_seen.size(), 1);
     EXPECT_EQ(m_doc->m_nCurrentMeasureReport, 1);
+}
+
+// With "Одномерная таблица" on, the list of documents names each with a
+// trailing "_" (the name its report's template and folder take); off
+// again, the names are as stored.
+TEST_F(MeasuresTest, OneDimensionalTableNamesTheDocumentsWithAnUnderscore)
+{
+    m_doc->m_model.EnsureDefaultDocument(static_cast<CICAlgorithmDocument*>(m_doc));
+    m_doc->m_model.AddDocument(static_cast<CICAlgorithmDocument*>(m_doc))->SetName(QStringLiteral("Спецификация"));
+    const QString first = m_doc->m_model.GetDocument(0)->GetName();
+    for (const int oneDimensional : {1, 1, 0}) {
+        SCOPED_TRACE(oneDimensional);
+        m_params->SetOneDimensionalTable(oneDimensional);
+        QStringList listed;
+        m_answers << [&listed](QDialog* d) {
+            auto* list = qobject_cast<CDlgMeasureReports*>(d);
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->List()->count(); ++i)
+                listed << list->List()->item(i)->text();
+            d->reject();
+        };
+        m_seen.clear();
+        Command(32851);
+        const QString mark = oneDimensional ? QStringLiteral("_") : QString();
+        EXPECT_EQ(listed, (QStringList {first + mark, QStringLiteral("Спецификация") + mark}));
+        EXPECT_EQ(m_doc->m_model.GetDocument(1)->GetName(), QStringLiteral("Спецификация"));
+    }
+    m_params->SetOneDimensionalTable(0);
+}
+
+// The sheet's parameters button: at its first opening only "Расчетные
+// значения" is checked; what OK keeps is what the next opening shows,
+// and Cancel keeps nothing.
+TEST_F(MeasuresTest, ShowParametersFirstOpeningAndAfterOkAndCancel)
+{
+    kv::DeleteProfileSection(QStringLiteral("DlgParamsShowDocument"));
+    QList<QList<bool>> seen;
+    auto open = [&](bool check, bool ok) {
+        m_answers << [&, check, ok](QDialog* d) {
+            auto* sheet = qobject_cast<CDlgMeasureReport*>(d);
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_NE(sheet->Button(IDC_SHEET_PARAMS), nullptr);
+            QTimer::singleShot(0, sheet, [sheet] { QTest::mouseClick(sheet->Button(IDC_SHEET_PARAMS), Qt::LeftButton); });
+        };
+        m_answers << [&, check, ok](QDialog* d) {
+            auto* params = qobject_cast<CICDlgParamsShowDocument*>(d);
+            ASSERT_NE(params, nullptr);
+            QList<bool> boxes;
+            for (int i = 0; i < 3; ++i)
+                boxes << params->Box(i)->isChecked();
+            seen << boxes;
+            if (check)
+                QTest::mouseClick(params->Box(2), Qt::LeftButton);
+            if (ok)
+                params->accept();
+            else
+                params->reject();
+            QTimer::singleShot(0, [] {
+                if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    sheet->reject();
+            });
+        };
+        m_seen.clear();
+        Command(32957);
+    };
+    open(true, false);   // "Реальные значения" checked, then Cancel
+    open(true, true);    // checked again, OK
+    open(false, false);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], (QList<bool> {false, true, false}));
+    EXPECT_EQ(seen[1], (QList<bool> {false, true, false}));
+    EXPECT_EQ(seen[2], (QList<bool> {false, true, true}));
+    kv::DeleteProfileSection(QStringLiteral("DlgParamsShowDocument"));
 }
 
 constexpr int kValueField = CICDataSetForMeasureRealValues::colMeasureValue;

@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <deque>
 #include <functional>
 
@@ -300,6 +301,47 @@ TEST_F(OperatorListProgramTest, OperandTableShowsTheObjectsOfTheFocusedOperand)
     ClickRow(5);
     Press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(changed);
+}
+
+// An operand naming two objects, as "A+B", shows both highlighted when
+// the focus comes to it, and again after it went away and came back.
+TEST_F(OperatorListProgramTest, AnOperandNamingTwoObjectsHighlightsBoth)
+{
+    CICDraftView* draft = ShowDraftRunTo(6);
+    ASSERT_NE(draft, nullptr);
+    ASSERT_EQ(Alg().GetCurrentLine(), 6);
+    SetRow(6, 1111, QStringLiteral("P - A+B 0"));
+    auto highlighted = [&](const char* name) {
+        for (int row = 0; row < m_doc->m_draft.GetNumRecords(); ++row)
+            if (m_doc->m_draft.GetNameAt(row) == QString::fromUtf8(name))
+                return draft->IsRowHighlighted(row);
+        ADD_FAILURE() << name;
+        return false;
+    };
+    QList<std::array<bool, 3>> seen;
+    m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+        CICDSModuleParamTable* table = dialog->Table();
+        ASSERT_EQ(table->GetNumRecords(), 4);
+        for (int up = 0; up < 3; ++up)
+            QTest::keyClick(dialog->Grid(), Qt::Key_Up);
+        ASSERT_EQ(table->GetCurRecord(), 0);
+        QTest::keyClick(dialog->Grid(), Qt::Key_Down);
+        for (int time = 0; time < 2; ++time) {
+            QTest::keyClick(dialog->Grid(), Qt::Key_Down);   // to "A+B"
+            EXPECT_EQ(table->GetCurRecord(), 2);
+            seen.append({highlighted("A"), highlighted("B"), highlighted("M1")});
+            QTest::keyClick(dialog->Grid(), Qt::Key_Up);
+        }
+        dialog->reject();
+    });
+    ClickRow(6);
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(seen.size(), 2);
+    for (const auto& s : seen) {
+        EXPECT_TRUE(s[0]);
+        EXPECT_TRUE(s[1]);
+        EXPECT_FALSE(s[2]);
+    }
 }
 
 // A "Параметры" row opens the module parameter table; OK writes the names
@@ -1170,6 +1212,53 @@ TEST_F(OperatorListProgramTest, OperandTableDrawsThePreviewOfItsRow)
     // Neither the preview nor the focused operand's objects stay shown.
     EXPECT_EQ(draft->grab().toImage(), before);
     EXPECT_EQ(Alg().GetOperandAt(5), QStringLiteral("sm A M1 M2 B"));
+}
+
+// A run waiting at a "Сообщение" box: the autosave ticks that come while
+// the box is open write no copy; once the run has ended the next tick does.
+TEST_F(OperatorListProgramTest, AutosaveTickWritesNothingWhileARunWaits)
+{
+    Alg().GotoRecord(5);
+    Alg().Insert();
+    Alg().GetField(CICAlgorithm::colOperator)->SetAsInteger(1143);
+    Alg().SetOperand(QStringLiteral("\"Дальше?\""));
+    Alg().Post();
+    ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("waiting.cnstr"))));
+    m_doc->SetModifiedFlag(1);
+    const QString copy = m_doc->AutosavePath();
+    // The box open for two and a half ticks, then "Да".
+    struct WaitingBox : kv::RecordingMessageService
+    {
+        QString copy;
+        int asked = 0;
+        bool written = false;
+        int Show(const QString& text, const QString& caption, unsigned style) override
+        {
+            ++asked;
+            QTest::qWait(2500);
+            written = written || QFile::exists(copy);
+            return RecordingMessageService::Show(text, caption, style);
+        }
+    };
+    auto box = std::make_unique<WaitingBox>();
+    WaitingBox* waiting = box.get();
+    waiting->copy = copy;
+    auto previous = kv::InstallMessageService(std::move(box));
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        QFile::remove(copy);
+        waiting->answers = {kv::AnsYes};
+        waiting->written = false;
+        m_app->StartAutosaveTimer(1);
+        QTest::keyClick(m_app->MainFrame(), Qt::Key_F5, time == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        EXPECT_EQ(waiting->asked, time + 1);
+        EXPECT_FALSE(waiting->written);
+        EXPECT_EQ(Alg().GetCurrentLine(), Alg().GetNumRecords() - 1);
+        m_doc->SetModifiedFlag(1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copy); }, 5000));
+        m_app->StartAutosaveTimer(0);
+    }
+    kv::InstallMessageService(std::move(previous));
 }
 
 // The autosave tick ends the cell edit first: the operand being typed goes

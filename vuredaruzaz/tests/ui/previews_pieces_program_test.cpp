@@ -925,4 +925,80 @@ TEST_F(PreviewsPiecesProgramTest, TheOperandTableShowsWhatTheRowBuilds)
     }
 }
 
+// Rows the operand table previews while only partly written: an
+// inscription row whose last group has no text yet shows its complete
+// groups only, an annotation without its end shows its start, a sheet row
+// draws nothing. Each row alone at the cursor, its table opened twice.
+TEST_F(PreviewsPiecesProgramTest, PartlyWrittenRowsInTheOperandTable)
+{
+    InstalledDialogs dialogs(*m_app);
+    struct TableRow
+    {
+        int id;
+        const char* operands;
+        std::function<void(const Preview&)> check;
+    };
+    const std::vector<TableRow> rows = {
+        {1068, "Д 1 N1 N2 текст 1 N2 N3",
+         [](const Preview& s) {
+             EXPECT_TRUE(s.Outline());
+             EXPECT_TRUE(s.Segment(s.Pt("N1"), s.Pt("N2"), s.Obj("Д")->GetRecord()));
+             EXPECT_FALSE(s.Segment(s.Pt("N2"), s.Pt("N3")));
+             EXPECT_EQ(s.Copies("N3"), 0);
+         }},
+        {1069, "Д N1",
+         [](const Preview& s) {
+             EXPECT_TRUE(s.Outline());
+             EXPECT_EQ(s.Copies("N1"), 1);
+             EXPECT_EQ(s.Copies("N2"), 0);
+         }},
+        {1000, "Л2 3000 3000", [](const Preview& s) { EXPECT_EQ(s.Size(), 0u); }},
+    };
+    for (const TableRow& row : rows) {
+        SCOPED_TRACE(row.operands);
+        std::vector<std::pair<int, QString>> algorithm = PlaneRows(WritePicture());
+        algorithm.pop_back();
+        const int record = int(algorithm.size());
+        algorithm.emplace_back(row.id, QString::fromUtf8(row.operands));
+        algorithm.emplace_back(0, QString());
+        m_doc = m_app->NewDocument();
+        ASSERT_NE(m_doc, nullptr);
+        SetRows(m_doc->m_algorithm, algorithm);
+        m_app->ShowFrame(m_doc, CChildFrame::Tabs)->resize(600, 500);
+        CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+        ASSERT_NE(frame, nullptr);
+        CICDbGrid* grid = frame->OperatorView()->GetGrid();
+        m_app->MainFrame()->show();
+        auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+            QRect cell;
+            ASSERT_TRUE(grid->GetCellRect(record + grid->GetFixedRowCount(), 1, &cell));
+            if (QApplication::activeWindow() == nullptr)
+                QApplication::setActiveWindow(m_app->MainFrame());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTest::keyClick(grid, Qt::Key(key), modifiers);
+        };
+        kv::CurrentRecordingService()->Clear();
+        press(Qt::Key_F7, Qt::NoModifier);
+        ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), record);
+        const int objects = m_doc->m_draft.GetNumRecords();
+        for (int time = 0; time < 2; ++time) {
+            SCOPED_TRACE(time);
+            bool shown = false;
+            {
+                ModalSteps steps;
+                steps.Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+                    shown = true;
+                    row.check(Preview(*m_doc, m_app->ViewsOf(m_doc)->GetPreviewObjects()));
+                    dialog->reject();
+                });
+                press(Qt::Key_Return, Qt::ControlModifier);
+            }
+            EXPECT_TRUE(shown);
+            EXPECT_EQ(m_doc->m_draft.GetNumRecords(), objects);
+            EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(record), QString::fromUtf8(row.operands));
+        }
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 } // namespace previewspieces

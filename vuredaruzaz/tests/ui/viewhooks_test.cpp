@@ -234,11 +234,19 @@ TEST_F(ViewHooksTest, F1AndContextHelpFindTheTopicOfWhatIsChosen)
     m_app->StartOperatorMaster(1004);
     ASSERT_NE(Active(), nullptr);
     QApplication::sendEvent(frame->OutputBar()->Input(), &f1);
-    QMenu menu;
-    QAction* problem = menu.addAction(QStringLiteral("Проблема"));
-    problem->setData(32854);
-    menu.setActiveAction(problem);
-    QApplication::sendEvent(&menu, &f1);
+    // F1 on "Проблема" of the main window's own "Сервис" menu.
+    QAction* problem = frame->Action(32854);
+    ASSERT_NE(problem, nullptr);
+    QMenu* service = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu() != nullptr && top->menu()->actions().contains(problem))
+            service = top->menu();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->title().remove(QLatin1Char('&')), QStringLiteral("Сервис"));
+    service->popup(QPoint(10, 10));
+    service->setActiveAction(problem);
+    QApplication::sendEvent(service, &f1);
+    service->hide();
 
     QToolButton* run = nullptr;
     for (QToolButton* button : frame->findChildren<QToolButton*>())
