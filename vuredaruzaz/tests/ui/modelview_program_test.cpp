@@ -1743,8 +1743,8 @@ TEST_F(ModelProgramTest, GridButtonOnlyForAGradedModel)
 }
 
 // "По размерам окна" from the Масштаб menu keeps the piece fitted as the
-// window changes size; a zoom in or out from the same menu ends that, so
-// the next resize keeps the scale; twice.
+// window changes size; a zoom in or out or by a frame from the same menu
+// ends that, so the next resize keeps the scale.
 TEST_F(ModelProgramTest, FittedModelFollowsTheWindowUntilAZoom)
 {
     CChildFrame* frame = ShowQuickModel(1);
@@ -1766,7 +1766,7 @@ TEST_F(ModelProgramTest, FittedModelFollowsTheWindowUntilAZoom)
         entry->trigger();
         QApplication::processEvents();
     };
-    for (const int zoom : {32785, 32786}) {
+    for (const int zoom : {32785, 32786, 32846}) {
         SCOPED_TRACE(zoom);
         menu(32787);
         EXPECT_TRUE(view->IsFitted());
@@ -1774,6 +1774,12 @@ TEST_F(ModelProgramTest, FittedModelFollowsTheWindowUntilAZoom)
         size(400, 300);
         EXPECT_LT(view->GetScale(), fitted) << view->width() << "x" << view->height();
         menu(zoom);
+        if (zoom == 32846) {
+            // A frame by two clicks.
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(60, 50));
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+            QApplication::processEvents();
+        }
         EXPECT_FALSE(view->IsFitted());
         const double zoomed = view->GetScale();
         EXPECT_NE(zoomed, fitted);
