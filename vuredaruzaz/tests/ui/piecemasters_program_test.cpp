@@ -957,6 +957,7 @@ TEST_F(PieceMastersTest, PieceCutAtBorderPointsAndItsNotches)
 TEST_F(PieceMastersTest, TransferByClickSheetOfThreeAndNoAllowance)
 {
     // Kernel units: the offsets are written as the click's own numbers.
+    const int unit = m_doc->m_nUnitIndex;
     m_doc->m_nUnitIndex = 0;
     m_doc->ApplyUnits();
     DrawSquares({{1111, QStringLiteral("T1 - 3000 0")}, {1111, QStringLiteral("T2 - 3400 0")},
@@ -1011,6 +1012,43 @@ TEST_F(PieceMastersTest, TransferByClickSheetOfThreeAndNoAllowance)
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
         kv::CurrentRecordingService()->Clear();
     }
+
+    // In the document's own unit the written offsets, read in that unit,
+    // put the moved copy's box centre at the click.
+    m_doc->m_nUnitIndex = unit;
+    m_doc->ApplyUnits();
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    StartMacro(4);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("Q"));
+    const QPoint at = m_view->WorldToClient(1200, 1300).toPoint();
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, at);
+    double wx = 0.0, wy = 0.0;
+    m_view->ClientToWorld(QPointF(at), wx, wy);
+    Answer(QString());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+    const QStringList rows = RowsFrom(line);
+    ASSERT_EQ(rows.size(), 3) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(BlockRanFrom(line, 3)) << Messages().toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    const QString letter = rows[1].split(QLatin1Char(' ')).value(3);
+    auto pointOf = [this](const QString& name) -> const CICGeomPoint* {
+        const CICDraftObject* object = m_doc->m_draft.FindObject(name);
+        return object != nullptr ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+    };
+    // The copies carry the letter after the names of Q's border points now.
+    const CICGeomPoint* e = nullptr;
+    const CICGeomPoint* g = nullptr;
+    for (int i = 0; i < m_doc->m_draft.GetNumRecords(); ++i) {
+        const QString name = m_doc->m_draft.GetNameAt(i);
+        if (name.size() > 1 && name.endsWith(letter) && name.startsWith(QLatin1Char('E')))
+            e = pointOf(name);
+        if (name.size() > 1 && name.endsWith(letter) && name.startsWith(QLatin1Char('G')))
+            g = pointOf(name);
+    }
+    ASSERT_TRUE(e != nullptr && g != nullptr) << rows[1].toStdString();
+    EXPECT_NEAR((e->x + g->x) / 2, wx, 10.0) << rows[1].toStdString() << " " << e->x << " " << g->x;
+    EXPECT_NEAR((e->y + g->y) / 2, wy, 10.0) << rows[1].toStdString() << " " << e->y << " " << g->y;
 }
 
 // "Автоматический перенос деталей" of a sheet of three pieces: the block is
