@@ -339,4 +339,80 @@ TEST_F(CorrectionProgramTest, RefusalsKeepTheStepAndEscWritesNothing)
     }
 }
 
+// "По точкам" writes K(t;h) against the chord from the lower to the higher
+// node, whichever point came first, and keeps the points in the order
+// given; a chord along y takes h from x; "++" then "---" leaves one node
+// fewer than before; each row runs.
+TEST_F(CorrectionProgramTest, KValuesAgainstTheChordWhicheverPointComesFirst)
+{
+    std::vector<std::pair<int, QString>> rows = SmoothLineRows();
+    rows.insert(rows.end() - 1, {{1111, QStringLiteral("P - 100 100")},
+                                 {1111, QStringLiteral("Q1 - 400 500")},
+                                 {1111, QStringLiteral("Q2 - 400 900")},
+                                 {1111, QStringLiteral("Q - 100 1300")},
+                                 {1004, QStringLiteral("sv P Q1 Q2 Q")}});
+    auto nodesOf = [this](const char* name) {
+        std::vector<CICGeomPoint> nodes;
+        const CICDraftObject* object = m_doc->m_draft.FindObject(QString::fromUtf8(name));
+        const auto* line = object != nullptr ? dynamic_cast<const CICGeomSplain*>(object->GetGeom()) : nullptr;
+        for (int i = 0; line != nullptr && i < line->GetNodeCount(); ++i) {
+            CICGeomPoint p;
+            line->GetNode(i, &p, nullptr, nullptr);
+            nodes.push_back(p);
+        }
+        return nodes;
+    };
+    // The K items the stretch from the first to the last node gives.
+    auto kItems = [](const std::vector<CICGeomPoint>& n) {
+        QString text;
+        const CICGeomPoint a = n.front(), b = n.back();
+        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        for (size_t i = 1; i + 1 < n.size(); ++i) {
+            const double t = ((n[i].x - a.x) * dx + (n[i].y - a.y) * dy) / len2;
+            const double fx = a.x + t * dx, fy = a.y + t * dy;
+            const double h = std::fabs(dx) > 0.0001 ? (n[i].y - fy) / dx : -(n[i].x - fx) / dy;
+            text += QString::asprintf(" K(%7.5lf;%7.5lf)", t, h);
+        }
+        return text;
+    };
+    const struct
+    {
+        const char* line;
+        const char* first;
+        const char* second;
+        const char* change;
+        int nodeChange;
+    } cases[] = {{"sm", "A", "B", "x", 0},  {"sm", "B", "A", "x", 0}, {"sv", "P", "Q", "x", 0},
+                 {"sv", "Q", "P", "x", 0},  {"sm", "A", "B", "++", 2}, {"sv", "Q", "P", "---", -3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.line, c.first, c.second, c.change).toStdString());
+        SetRows(m_doc->m_algorithm, rows);
+        m_app->RunActive();
+        const std::vector<CICGeomPoint> before = nodesOf(c.line);
+        ASSERT_GE(before.size(), 3u);
+        m_app->OnCommand(32978);
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        for (const char* text : {c.line, c.first, c.second, c.change})
+            Answer(QString::fromUtf8(text));
+        if (c.nodeChange == 2)
+            Answer(QStringLiteral("---"));
+        Answer(QString());
+        ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        kv::CurrentRecordingService()->Clear();
+        const CICAlgorithm& alg = m_doc->m_algorithm;
+        const int row = alg.GetNumRecords() - 2;
+        ASSERT_EQ(alg.GetOperatorIdAt(row), 1045);
+        const QString head = QStringLiteral("%1 %2 %3").arg(c.line, c.first, c.second);
+        const QString operand = alg.GetOperandAt(row);
+        EXPECT_TRUE(operand.startsWith(head)) << operand.toStdString();
+        const qsizetype inner = qsizetype(before.size()) - 2;
+        const qsizetype expected = c.nodeChange == 2 ? inner - 1 : std::max<qsizetype>(0, inner + c.nodeChange);
+        EXPECT_EQ(operand.count(QStringLiteral("K(")), expected) << operand.toStdString();
+        if (c.nodeChange == 0)
+            EXPECT_EQ(operand, head + kItems(before));
+        EXPECT_EQ(alg.GetCurrentLine(), row + 1);
+    }
+}
+
 } // namespace

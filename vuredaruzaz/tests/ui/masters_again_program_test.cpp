@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cmath>
@@ -1631,6 +1632,108 @@ TEST_F(MastersAgainTest, TwoDirectionChooserReadsClicksAroundItsCentre)
             QTest::keyClick(Input(), Qt::Key_Escape);
             EXPECT_EQ(Master(), nullptr);
         }
+}
+
+// With "Задавать тип угла таблично" on, the list opens after the third
+// point: Cancel leaves the master waiting for a typed sense or an empty
+// answer, "Т - тупой" measures with "т"; the direction master's sectors
+// add +90, -90 or nothing, and a piece as its first input reports at once.
+TEST_F(MastersAgainTest, AngleSenseFromTheListAndDirectionBySector)
+{
+    DrawTriangle();
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    m_params->m_dwOptions1 |= kv::opt::TABLE_ANGLE_TYPE;
+    const struct
+    {
+        int entry;        // -1: Cancel
+        const char* typed;
+        const char* measured;
+    } senses[] = {{-1, "о", "\\A;B;C;о\\ = "}, {-1, "", "\\A;B;C\\ = "}, {1, nullptr, "\\A;B;C;т\\ = "},
+                  {0, nullptr, "\\A;B;C;о\\ = "}};
+    for (const auto& c : senses) {
+        SCOPED_TRACE(c.measured);
+        kv::CurrentRecordingService()->Clear();
+        m_app->OnCommand(32898);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("A"));
+        Answer(QStringLiteral("B"));
+        QStringList entries;
+        QString title;
+        QTimer::singleShot(0, [&entries, &title, entry = c.entry] {
+            auto* dialog = qobject_cast<CICDlgStrListValue*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            for (int i = 0; i < dialog->List()->count(); ++i)
+                entries << dialog->List()->item(i)->text();
+            if (entry >= 0)
+                dialog->List()->setCurrentRow(entry);
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == (entry >= 0 ? QStringLiteral("OK") : QStringLiteral("Отмена")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        Answer(QStringLiteral("C"));
+        EXPECT_EQ(entries, (QStringList{kv::LoadStr(33027), kv::LoadStr(33028)}));
+        EXPECT_TRUE(title.startsWith(kv::LoadStr(3020).trimmed().chopped(1))) << title.toStdString();
+        if (c.typed != nullptr) {
+            ASSERT_NE(Master(), nullptr);
+            EXPECT_EQ(m_app->GetInputPrompt(), kv::LoadStr(16591));
+            Answer(QString::fromUtf8(c.typed));
+        }
+        EXPECT_EQ(Master(), nullptr);
+        const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+        EXPECT_TRUE(lines.back().startsWith(QString::fromUtf8(c.measured))) << lines.back().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+    m_params->m_dwOptions1 &= ~uint32_t(kv::opt::TABLE_ANGLE_TYPE);
+
+    // л1 runs along x through N: a quarter turn to the left is +90. With
+    // "Пропускать углы касательных" off the result waits on the input line.
+    const int skipWas = m_params->m_bSkipTangentAngles;
+    // The draft's points stand in the document's unit: the clicks go
+    // around N at a third of the line's length.
+    const auto* n = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QStringLiteral("N"))->GetGeom());
+    const auto* b = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(QStringLiteral("B"))->GetGeom());
+    ASSERT_TRUE(n != nullptr && b != nullptr);
+    const double k = b->x / 1000.0;
+    const struct
+    {
+        double dx, dy;
+        const char* result;
+        int skip;
+    } sectors[] = {{0, 300, "\\л1;N\\+90", 0},
+                   {0, -300, "\\л1;N\\-90", 0},
+                   {300, 10, "\\л1;N\\", 0},
+                   {0, 300, "\\л1;N\\+90", 1},
+                   {0, -300, "\\л1;N\\-90", 1}};
+    for (const auto& c : sectors) {
+        SCOPED_TRACE(c.result);
+        m_params->m_bSkipTangentAngles = c.skip;
+        m_app->OnCommand(32878);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("л1"));
+        Answer(QStringLiteral("N"));
+        ClickAt(n->x + c.dx * k, n->y + c.dy * k, Qt::LeftButton);
+        if (c.skip == 0) {
+            EXPECT_EQ(m_app->GetInputText(), QString::fromUtf8(c.result));
+            QTest::keyClick(Input(), Qt::Key_Return);
+        }
+        EXPECT_EQ(Master(), nullptr);
+        const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+        EXPECT_TRUE(lines.back().startsWith(QString::fromUtf8(c.result) + QStringLiteral(" = "))) << lines.back().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+    }
+    m_params->m_bSkipTangentAngles = skipWas;
+    for (int use = 0; use < 2; ++use) {
+        m_app->OnCommand(32878);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("Т"));
+        EXPECT_EQ(Master(), nullptr);
+        const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+        EXPECT_TRUE(lines.back().startsWith(QStringLiteral("\\Т\\ = "))) << lines.back().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
 }
 
 } // namespace

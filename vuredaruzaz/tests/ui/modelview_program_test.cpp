@@ -1785,4 +1785,50 @@ TEST_F(ModelProgramTest, GridButtonOnlyForAGradedModel)
     }
 }
 
+// "По размерам окна" from the Масштаб menu keeps the piece fitted as the
+// window changes size; a zoom in or out or by a frame from the same menu
+// ends that, so the next resize keeps the scale.
+TEST_F(ModelProgramTest, FittedModelFollowsTheWindowUntilAZoom)
+{
+    CChildFrame* frame = ShowQuickModel(1);
+    ASSERT_NE(frame, nullptr);
+    CICModelView* view = frame->ModelView();
+    ASSERT_NE(view, nullptr);
+    QWidget* window = frame->window() == m_app->MainFrame() ? static_cast<QWidget*>(frame) : frame->window();
+    auto size = [window](int w, int h) {
+        window->resize(w, h);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    size(800, 600);
+    auto menu = [this](int id) {
+        QAction* entry = m_app->MainFrame()->MenuCommand(id);
+        ASSERT_NE(entry, nullptr);
+        m_app->MainFrame()->UpdateCommandStates();
+        ASSERT_TRUE(entry->isEnabled()) << id;
+        entry->trigger();
+        QApplication::processEvents();
+    };
+    for (const int zoom : {32785, 32786, 32846}) {
+        SCOPED_TRACE(zoom);
+        menu(32787);
+        EXPECT_TRUE(view->IsFitted());
+        const double fitted = view->GetScale();
+        size(400, 300);
+        EXPECT_LT(view->GetScale(), fitted) << view->width() << "x" << view->height();
+        menu(zoom);
+        if (zoom == 32846) {
+            // A frame by two clicks.
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(60, 50));
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(view->IsFitted());
+        const double zoomed = view->GetScale();
+        EXPECT_NE(zoomed, fitted);
+        size(800, 600);
+        EXPECT_DOUBLE_EQ(view->GetScale(), zoomed);
+    }
+}
+
 } // namespace

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTabBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -1571,6 +1572,67 @@ TEST_F(OperatorListProgramTest, UnknownOperatorIsNamedAndStopsTheRun)
         const QString said = Shown().join('\n') + m_app->MainFrame()->OutputBar()->GetLines().join('\n');
         EXPECT_TRUE(said.contains(kv::LoadStr(19036))) << said.toStdString();
         EXPECT_EQ(Alg().GetCurrentLine(), 2);
+    }
+}
+
+// "Вы&делить все" of the Правка menu marks every row as the block, which F12
+// then pastes; the rows' own selection stays as it was; twice.
+TEST_F(OperatorListProgramTest, BlockAllFromTheEditMenuMarksEveryRow)
+{
+    QAction* entry = m_app->MainFrame()->MenuCommand(57642);
+    ASSERT_NE(entry, nullptr);
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int rows = Alg().GetNumRecords();
+        ClickRow(1);
+        m_app->MainFrame()->UpdateCommandStates();
+        ASSERT_TRUE(entry->isEnabled());
+        entry->trigger();
+        EXPECT_EQ(Alg().GetCopyRowStart(), 0);
+        EXPECT_EQ(Alg().GetCopyRowEnd(), rows - 1);
+        for (int r = 0; r < rows; ++r)
+            EXPECT_FALSE(Alg().GetIsSelected(r)) << r;
+        const QString first = Alg().GetOperandAt(0);
+        // The marked block is what the menu's copy takes.
+        ContextMenu(rows - 1, QStringLiteral("Скопировать блок"));
+        EXPECT_TRUE(m_menuEnabled);
+        ClickRow(rows - 1);
+        Press(Qt::Key_F12);
+        ASSERT_EQ(Alg().GetNumRecords(), 2 * rows) << Alg().GetNumRecords();
+        EXPECT_EQ(Alg().GetOperandAt(rows - 1), first);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Alg().GetNumRecords(), rows);
+    }
+}
+
+// Shift with a click on a sheet's tab takes the operator list to the row
+// that made the sheet, also on the tab already selected; a plain click
+// leaves the list where it was; twice.
+TEST_F(OperatorListProgramTest, ShiftClickOnASheetTabGoesToItsRow)
+{
+    std::vector<std::pair<int, QString>> rows = SmoothLineRows();
+    rows.insert(rows.end() - 1, {1000, QStringLiteral("Л2 1000 1000")});
+    SetRows(Alg(), rows);
+    m_app->RunActive();
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::Tabs);
+    ASSERT_NE(frame, nullptr);
+    QTabBar* tabs = frame->TabView()->GetTabBar();
+    ASSERT_EQ(tabs->count(), 2);
+    const int sheet2 = int(rows.size()) - 2;
+    auto click = [tabs](int index, Qt::KeyboardModifiers keys) {
+        QTest::mouseClick(tabs, Qt::LeftButton, keys, tabs->tabRect(index).center());
+    };
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        Alg().GotoRecord(3);
+        click(1, Qt::ShiftModifier);
+        EXPECT_EQ(tabs->currentIndex(), 1);
+        EXPECT_EQ(Alg().GetCurRecord(), sheet2);
+        click(0, Qt::NoModifier);
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        EXPECT_EQ(Alg().GetCurRecord(), sheet2);
+        click(0, Qt::ShiftModifier);
+        EXPECT_EQ(Alg().GetCurRecord(), 0);
     }
 }
 

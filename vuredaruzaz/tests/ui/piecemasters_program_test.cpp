@@ -16,9 +16,11 @@
 #include "vuredaruzaz/ui/valuedialogs.h"
 #include <QListWidget>
 #include "vuredaruzaz/ui/outputbar.h"
+#include "vuredaruzaz/ui/valuedialogs.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -966,6 +968,398 @@ TEST_F(PieceMastersTest, BendTakesThePieceFromAPointOrAskWhichForALine)
         EXPECT_EQ(Master(), nullptr);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
         kv::CurrentRecordingService()->Clear();
+    }
+}
+
+// "Перенос вытачки" writes the angle its answers ask for: a percent of the
+// dart, an arc length at the fixed edge's or the new position's radius, the
+// sign by the side of the fixed edge; keeping the old contour turns a copy
+// ("Вращение2") and the new point apart.
+TEST_F(PieceMastersTest, DartWritesTheAngleItsAnswersAskFor)
+{
+    DrawSquares();
+    const struct
+    {
+        const char* e1;
+        const char* e2;
+        std::vector<const char*> answers;
+        const char* angle;
+        bool keep;
+    } cases[] = {
+        {"N1", "N2", {"0", "1", "50", "0"}, "-50/100*\\N1;M;N2;о\\", false},
+        {"N1", "N2", {"0", "2", "30", "0"}, "-30*180/3.1416/|N1;M|", false},
+        {"N1", "N2", {"0", "3", "30", "1"}, "-30*180/3.1416/|N3;M|", true},
+        {"N2", "N1", {"1", "0"}, "\\N2;M;N1;о\\", false},
+        {"N2", "N1", {"1", "1"}, "\\N2;M;N1;о\\", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        StartMacro(0);
+        ASSERT_NE(Master(), nullptr);
+        for (const char* text : {"M", c.e1, c.e2, "N3"})
+            Answer(QString::fromUtf8(text));
+        for (const char* text : c.answers)
+            Answer(QString::fromUtf8(text));
+        Answer(QStringLiteral("M1"));
+        Answer(QString());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+        const QStringList rows = RowsFrom(line);
+        const QString all = rows.join(QLatin1Char('\n'));
+        ASSERT_GE(rows.size(), 5) << all.toStdString();
+        EXPECT_EQ(rows[1], QStringLiteral("1011 ") + kv::FormatStr(5223, QStringLiteral("M")) + QLatin1Char(' ')
+                               + QString::fromUtf8(c.angle))
+            << all.toStdString();
+        const QString turnCopy = rows[3], turn = rows[c.keep ? 4 : 3];
+        if (c.keep) {
+            EXPECT_TRUE(turnCopy.startsWith(QStringLiteral("1044 M ")) && turnCopy.endsWith(QStringLiteral(" M1")))
+                << all.toStdString();
+            EXPECT_TRUE(turn.startsWith(QStringLiteral("1024 M ")) && !turn.contains(QStringLiteral("M1")))
+                << all.toStdString();
+        } else {
+            EXPECT_TRUE(turn.startsWith(QStringLiteral("1024 M ")) && turn.contains(QStringLiteral(" M1 ")))
+                << all.toStdString();
+            EXPECT_FALSE(all.contains(QStringLiteral("\n1044 "))) << all.toStdString();
+        }
+        EXPECT_TRUE(BlockRanFrom(line, rows.size())) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+    }
+}
+
+// "Поворот по нити": a piece without a grain line turns about the first
+// point of its border; twice, on each piece.
+TEST_F(PieceMastersTest, GrainRotationOfAPieceWithoutAGrainLineTurnsAboutItsFirstPoint)
+{
+    DrawSquares();
+    for (const auto& [piece, first] : {std::pair{"П", "A"}, std::pair{"Q", "E"}}) {
+        SCOPED_TRACE(piece);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        StartMacro(7);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("90"));
+        Answer(QString::fromUtf8(piece));
+        Answer(QString());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+        const QStringList rows = RowsFrom(line);
+        ASSERT_GE(rows.size(), 2);
+        EXPECT_EQ(rows[1], QStringLiteral("1024 %1  90-\\%2\\  %2").arg(QString::fromUtf8(first), QString::fromUtf8(piece)));
+        EXPECT_TRUE(BlockRanFrom(line, 3)) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+    }
+}
+
+// "Разрезание детали": a cut between two border points splices at them;
+// two inner points on one side give both pieces that side's border; a
+// notch goes to the row of the piece it lies on, one on the cut to both.
+TEST_F(PieceMastersTest, PieceCutAtBorderPointsAndItsNotches)
+{
+    DrawSquares({{1002, QStringLiteral("bd B D")}, {1002, QStringLiteral("cut N1 N3")},
+                 {1038, QStringLiteral("П N2 N1")}});
+    const struct
+    {
+        std::vector<const char*> inputs;
+        QStringList rows;
+    } cases[] = {
+        {{"П", "П01", "П02", "A", "C", "B", "bd", "D"},
+         {QStringLiteral("1026 П01 A ab B bd D da"), QStringLiteral("1026 П02 C cd D bd B bc"),
+          QStringLiteral("1038 П01 N1"), QStringLiteral("1038 П02 N2")}},
+        {{"П", "П03", "П04", "A", "D", "N1", "cut", "N3"},
+         {QStringLiteral("1026 П03 A ab N1 cut N3 cd D da"), QStringLiteral("1026 П04 D da A ab N1 cut N3 cd"),
+          QStringLiteral("1038 П03 N1"), QStringLiteral("1038 П04 N1")}},
+        {{"П", "П05", "П06", "B", "D", "N1", "cut", "N3"},
+         {QStringLiteral("1026 П05 B bc C cd N3 cut N1 ab"), QStringLiteral("1026 П06 D da A ab N1 cut N3 cd"),
+          QStringLiteral("1038 П05 N2 N1"), QStringLiteral("1038 П06 N1")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inputs[1]);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        StartMacro(3);
+        ASSERT_NE(Master(), nullptr);
+        for (const char* text : c.inputs)
+            Answer(QString::fromUtf8(text));
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        Answer(QString());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+        const QStringList rows = RowsFrom(line);
+        EXPECT_EQ(rows.mid(1, rows.size() - 2), c.rows) << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(BlockRanFrom(line, rows.size())) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+    }
+}
+
+// "Перенос деталей": a click puts the centre of the piece's box there; a
+// sheet of three with one taken before gives the other two the same
+// offsets; with the allowance 0 the copies are renamed and no seam row is
+// written.
+TEST_F(PieceMastersTest, TransferByClickSheetOfThreeAndNoAllowance)
+{
+    // Kernel units: the offsets are written as the click's own numbers.
+    const int unit = m_doc->m_nUnitIndex;
+    m_doc->m_nUnitIndex = 0;
+    m_doc->ApplyUnits();
+    DrawSquares({{1111, QStringLiteral("T1 - 3000 0")}, {1111, QStringLiteral("T2 - 3400 0")},
+                 {1111, QStringLiteral("T3 - 3400 600")}, {1002, QStringLiteral("t1 T1 T2")},
+                 {1002, QStringLiteral("t2 T2 T3")}, {1002, QStringLiteral("t3 T3 T1")},
+                 {1026, QStringLiteral("R T1 t1 T2 t2 T3 t3")}});
+    // The centre of П's box, which the first transfer moves.
+    double cx = 500, cy = 500;
+    const struct
+    {
+        double x, y;
+    } clicks[] = {{2500, 1500}, {1000, 1200}};
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        const bool cda = use == 1;
+        StartMacro(cda ? 6 : 4);
+        ASSERT_NE(Master(), nullptr);
+        if (cda) {
+            Answer(QStringLiteral("0"));
+            Answer(QStringLiteral("П"));
+            Answer(QStringLiteral("Пк"));
+        }
+        Answer(QStringLiteral("П"));
+        const QPoint at = m_view->WorldToClient(clicks[use].x, clicks[use].y).toPoint();
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, at);
+        double wx = 0.0, wy = 0.0;
+        m_view->ClientToWorld(QPointF(at), wx, wy);
+        Answer(QStringLiteral("Л"));
+        Answer(QStringLiteral("100"));
+        Answer(QString());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+        const QStringList rows = RowsFrom(line);
+        const QString all = rows.join(QLatin1Char('\n'));
+        ASSERT_EQ(rows.size(), 5) << all.toStdString();
+        const QString sep = cda ? QStringLiteral("  ") : QStringLiteral(" ");
+        auto items = [&sep](const QString& row) { return row.mid(5).split(sep); };
+        const QStringList p = items(rows[1]);
+        ASSERT_EQ(p.size(), 5) << all.toStdString();
+        EXPECT_EQ(p[0], cda ? QStringLiteral("Пк") : QStringLiteral("П"));
+        EXPECT_NEAR(p[3].toDouble(), std::round(wx) - cx, 1.0) << all.toStdString();
+        EXPECT_NEAR(p[4].toDouble(), std::round(wy) - cy, 1.0) << all.toStdString();
+        cx += p[3].toDouble();
+        cy += p[4].toDouble();
+        for (int i : {2, 3}) {
+            const QStringList q = items(rows[i]);
+            ASSERT_EQ(q.size(), 5) << all.toStdString();
+            EXPECT_EQ(q.mid(3), (QStringList{QStringLiteral("100"), QStringLiteral("0")})) << all.toStdString();
+        }
+        EXPECT_TRUE(rows[2].contains(QStringLiteral("Q")) && rows[3].contains(QStringLiteral("R"))) << all.toStdString();
+        EXPECT_TRUE(BlockRanFrom(line, rows.size())) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+    }
+
+    // In the document's own unit the written offsets, read in that unit,
+    // put the moved copy's box centre at the click.
+    m_doc->m_nUnitIndex = unit;
+    m_doc->ApplyUnits();
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    StartMacro(4);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("Q"));
+    const QPoint at = m_view->WorldToClient(1200, 1300).toPoint();
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, at);
+    double wx = 0.0, wy = 0.0;
+    m_view->ClientToWorld(QPointF(at), wx, wy);
+    Answer(QString());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+    const QStringList rows = RowsFrom(line);
+    ASSERT_EQ(rows.size(), 3) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(BlockRanFrom(line, 3)) << Messages().toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    const QString letter = rows[1].split(QLatin1Char(' ')).value(3);
+    auto pointOf = [this](const QString& name) -> const CICGeomPoint* {
+        const CICDraftObject* object = m_doc->m_draft.FindObject(name);
+        return object != nullptr ? dynamic_cast<const CICGeomPoint*>(object->GetGeom()) : nullptr;
+    };
+    // The copies carry the letter after the names of Q's border points now.
+    const CICGeomPoint* e = nullptr;
+    const CICGeomPoint* g = nullptr;
+    for (int i = 0; i < m_doc->m_draft.GetNumRecords(); ++i) {
+        const QString name = m_doc->m_draft.GetNameAt(i);
+        if (name.size() > 1 && name.endsWith(letter) && name.startsWith(QLatin1Char('E')))
+            e = pointOf(name);
+        if (name.size() > 1 && name.endsWith(letter) && name.startsWith(QLatin1Char('G')))
+            g = pointOf(name);
+    }
+    ASSERT_TRUE(e != nullptr && g != nullptr) << rows[1].toStdString();
+    EXPECT_NEAR((e->x + g->x) / 2, wx, 10.0) << rows[1].toStdString() << " " << e->x << " " << g->x;
+    EXPECT_NEAR((e->y + g->y) / 2, wy, 10.0) << rows[1].toStdString() << " " << e->y << " " << g->y;
+}
+
+// "Автоматический перенос деталей" of a sheet of three pieces: the block is
+// the comment, "Лист", three "Копия детали" and the comment; with every
+// piece unchecked in the list of Ctrl+W, only the sheet row.
+TEST_F(PieceMastersTest, AutomaticTransferOfThreePiecesAndOfNone)
+{
+    DrawSquares({{1111, QStringLiteral("T1 - 3000 0")}, {1111, QStringLiteral("T2 - 3400 0")},
+                 {1111, QStringLiteral("T3 - 3400 600")}, {1002, QStringLiteral("t1 T1 T2")},
+                 {1002, QStringLiteral("t2 T2 T3")}, {1002, QStringLiteral("t3 T3 T1")},
+                 {1026, QStringLiteral("R T1 t1 T2 t2 T3 t3")}});
+    // The third time the list keeps the choice of the second: none.
+    int run = 0;
+    for (const bool none : {false, true, false}) {
+        SCOPED_TRACE(run);
+        const bool remembered = run++ == 2;
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        StartMacro(5);
+        ASSERT_NE(Master(), nullptr);
+        QTest::keyClick(Input(), Qt::Key_Return);
+        QTest::keyClick(Input(), Qt::Key_Return);
+        QStringList listed;
+        if (none) {
+            QTimer::singleShot(0, [&listed] {
+                auto* dialog = qobject_cast<CICDlgStrListValueMultiSelect*>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                QListWidget* list = dialog->List();
+                for (int i = 0; i < list->count(); ++i) {
+                    listed << list->item(i)->text();
+                    if (list->item(i)->isSelected())
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                          list->visualItemRect(list->item(i)).center());
+                }
+                for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("OK"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+            });
+            m_app->MainFrame()->UpdateCommandStates();
+            QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
+            EXPECT_EQ(listed, (QStringList{QStringLiteral("П"), QStringLiteral("Q"), QStringLiteral("R")}));
+        }
+        for (const char* text : {"1000.1", "10", "0"})
+            Answer(QString::fromUtf8(text));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+        const QStringList rows = RowsFrom(line);
+        const QString all = rows.join(QLatin1Char('\n'));
+        ASSERT_EQ(rows.size(), none || remembered ? 3 : 6) << all.toStdString();
+        EXPECT_TRUE(rows[1].startsWith(QStringLiteral("1000 "))) << all.toStdString();
+        for (int i = 2; i < rows.size() - 1; ++i)
+            EXPECT_TRUE(rows[i].startsWith(QStringLiteral("1051 "))) << all.toStdString();
+        EXPECT_TRUE(BlockRanFrom(line, rows.size())) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+    }
+}
+
+// "Построение обтачки" from the outline's first point takes the outline's
+// last line as the line before it; a stretch past the first point lists
+// the outline across the wrap; the block runs each time.
+TEST_F(PieceMastersTest, FacingFromTheFirstPointAndAcrossTheWrap)
+{
+    DrawSquares();
+    const struct
+    {
+        const char* name;
+        const char* start;
+        const char* end;
+        const char* outline;
+        const char* before;
+    } cases[] = {{"Ф1", "A", "C", "A ab B bc C ", "da"}, {"Ф2", "C", "A", "C cd D da A ", "bc"},
+                 {"Ф3", "D", "B", "D da A ab B ", "cd"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        StartMacro(2);
+        ASSERT_NE(Master(), nullptr);
+        for (const char* text : {"П", c.name, c.start, c.end, "10"})
+            Answer(QString::fromUtf8(text));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Master() == nullptr; })) << Messages().toStdString();
+        const QStringList rows = RowsFrom(line);
+        const QString all = rows.join(QLatin1Char('\n'));
+        ASSERT_EQ(rows.size(), 12) << all.toStdString();
+        const QStringList crossing = rows[4].split(QLatin1Char(' '));
+        ASSERT_EQ(crossing.size(), 5) << all.toStdString();
+        EXPECT_EQ(crossing[0], QStringLiteral("1008"));
+        EXPECT_EQ(crossing[2], QString::fromUtf8(c.before)) << all.toStdString();
+        EXPECT_TRUE(rows[10].startsWith(QStringLiteral("1026 %1 %2").arg(QString::fromUtf8(c.name), QString::fromUtf8(c.outline))))
+            << all.toStdString();
+        EXPECT_TRUE(rows[10].endsWith(QLatin1Char(' ') + QString::fromUtf8(c.before))) << all.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([this, c] { return m_doc->m_draft.FindObject(QString::fromUtf8(c.name)) != nullptr; }))
+            << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+    }
+}
+
+// "Долевая линия" writes its row with the second point and starts again for
+// the next grain line, on the same or another piece.
+TEST_F(PieceMastersTest, GrainLineWritesWithItsSecondPointAndStartsAgain)
+{
+    DrawSquares();
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    m_app->StartOperatorMaster(1037);
+    ASSERT_NE(Master(), nullptr);
+    const QString first = m_app->GetInputPrompt();
+    const struct
+    {
+        const char* from;
+        const char* to;
+        const char* row;
+    } cases[] = {{"M", "M1", "П M M1"}, {"K2", "K1", "Q K2 K1"}, {"M1", "M", "П M1 M"}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].row);
+        Pick(QString::fromUtf8(cases[i].from));
+        EXPECT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите конец долевой линии:"));
+        Pick(QString::fromUtf8(cases[i].to));
+        ASSERT_TRUE(RanTo(line + int(i))) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line + int(i)), QString::fromUtf8(cases[i].row));
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(Base()->GetInputCount(), 0);
+        EXPECT_EQ(m_app->GetInputPrompt(), first);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    }
+    QTest::keyClick(Input(), Qt::Key_Escape);
+    EXPECT_EQ(Master(), nullptr);
+    EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line + 3);
+}
+
+// "Пересечение дуг": a click picks the crossing nearest to it; two circles
+// that do not meet are refused at the second radius, before any number;
+// each twice.
+TEST_F(PieceMastersTest, CircleCrossingNumberFromTheClick)
+{
+    // Kernel units: the radii are the draft's own lengths.
+    m_doc->m_nUnitIndex = 0;
+    m_doc->ApplyUnits();
+    DrawSquares();
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1009);
+        ASSERT_NE(Master(), nullptr);
+        for (const char* text : {"A", "100", "C", "100"})
+            Answer(QString::fromUtf8(text));
+        const int count = Base()->GetInputCount();
+        ClickAt(700, 300, Qt::LeftButton);
+        // The second radius is refused already: these circles do not meet.
+        EXPECT_EQ(count, 4);
+        EXPECT_EQ(Messages(), kv::LoadStr(5200));
+        EXPECT_EQ(Base()->GetInputCount(), count);
+        EXPECT_TRUE(RowsFrom(line).isEmpty());
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+
+        m_app->StartOperatorMaster(1009);
+        ASSERT_NE(Master(), nullptr);
+        for (const char* text : {"A", "800", "B", "800"})
+            Answer(QString::fromUtf8(text));
+        const double y = use == 0 ? 624.5 : -624.5;
+        ClickAt(520, y, Qt::LeftButton);
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        const QStringList items = m_doc->m_algorithm.GetOperandAt(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_EQ(items.size(), 6) << m_doc->m_algorithm.GetOperandAt(line).toStdString();
+        const auto* made = dynamic_cast<const CICGeomPoint*>(m_doc->m_draft.FindObject(items[0])->GetGeom());
+        ASSERT_NE(made, nullptr);
+        EXPECT_NEAR(made->y, y, 1.0) << m_doc->m_algorithm.GetOperandAt(line).toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        if (Master() != nullptr)
+            QTest::keyClick(Input(), Qt::Key_Escape);
     }
 }
 

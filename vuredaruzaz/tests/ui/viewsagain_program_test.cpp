@@ -36,8 +36,9 @@ class ViewsAgainTest : public SampleProgramTest
 };
 
 // Файл → Открыть with a picture beside the sample: the picture shows when
-// the file is chosen, goes when the preview is switched off and comes back
-// when it is switched on again, twice.
+// the file is chosen, goes when the preview is switched off, stays away
+// when the file is chosen again then, and comes back when the preview is
+// switched on again, twice.
 TEST_F(ViewsAgainTest, OpenDialogsPreviewComesBackWhenSwitchedOnAgain)
 {
     const QString sample = AlgPath(CVuredaruzazApp::SampleFileName());
@@ -104,6 +105,17 @@ TEST_F(ViewsAgainTest, OpenDialogsPreviewComesBackWhenSwitchedOnAgain)
         for (int round = 0; round < 2; ++round) {
             QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, QPoint(6, preview->height() / 2));
             EXPECT_FALSE(preview->isChecked());
+            EXPECT_FALSE(dialog->GetPictureControl()->IsValidDib()) << round;
+            // Chosen again with the preview off, the file shows no picture.
+            const QRect cell = fileCell();
+            ASSERT_TRUE(cell.isValid());
+            const QModelIndex other = list->indexAt(cell.center()).siblingAtRow(
+                list->indexAt(cell.center()).row() == 0 ? 1 : 0);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(other).center());
+            QTest::qWait(600);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, fileCell().center());
+            QTest::qWait(100);
+            EXPECT_EQ(dialog->selectedFiles().value(0), sample);
             EXPECT_FALSE(dialog->GetPictureControl()->IsValidDib()) << round;
             QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, QPoint(6, preview->height() / 2));
             EXPECT_TRUE(preview->isChecked());
