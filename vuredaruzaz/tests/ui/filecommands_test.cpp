@@ -301,4 +301,32 @@ TEST_F(FileCommandsTest, CancelledOpenRunsTheRestOfTheActiveAlgorithm)
     }
 }
 
+// A row that fails while "Продолжить работу с алгоритмом" runs the opened
+// algorithm is reported with the run's failure text; the document stays open
+// and the second time says the same.
+TEST_F(FileCommandsTest, FailingRunAfterOpeningIsReportedAndKeepsTheDocument)
+{
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    SetRows(doc->m_algorithm,
+            {{1000, QStringLiteral("Л 100 100")}, {1111, QStringLiteral("A - Нет 10")}, {0, QString()}});
+    ASSERT_TRUE(doc->SaveAs(AlgPath(QStringLiteral("f.cnstr"))));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    InstalledDialogs dialogs(*m_app);
+    ModalSteps steps;
+    for (int pass = 0; pass < 2; ++pass) {
+        kv::CurrentRecordingService()->Clear();
+        steps.Answer<CICDlgCreatorLaunch>([](CICDlgCreatorLaunch* d) { d->ActionButton(2)->click(); });
+        m_answers = {{AlgPath(QStringLiteral("f.cnstr")), 1}};
+        m_app->MainFrame()->MenuCommand(32948)->trigger();
+        ASSERT_EQ(m_app->Documents().size(), 1) << pass;
+        EXPECT_EQ(m_app->GetActiveDoc()->GetPathName(), AlgPath(QStringLiteral("f.cnstr")));
+        const QStringList shown = Shown();
+        ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(shown[0].startsWith(kv::LoadStr(3124))) << shown[0].toStdString();
+        EXPECT_GT(shown[0].size(), kv::LoadStr(3124).size()) << "the failure's own text follows";
+    }
+}
+
 } // namespace
