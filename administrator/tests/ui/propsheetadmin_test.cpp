@@ -488,6 +488,31 @@ TEST_F(UsersClipboardTest, EveryKeyOfThePageActsInTheGrid)
     EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
 }
 
+// With the focus on a button of the page, the grid's keys do nothing:
+// no user is added, deleted or overwritten, and nothing is said, twice.
+TEST_F(UsersClipboardTest, GridKeysDoNothingWithTheFocusOnAButton)
+{
+    CICUserData& rows = m_page->Rows();
+    const auto firstName = [&rows] { return rows.GetField(CICUserData::colName)->GetAsString(rows.GetRecordPtr(0)); };
+    QPushButton* button = m_page->Button(4696);
+    ASSERT_NE(button, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("Вера"));
+    for (int round = 0; round < 2; ++round) {
+        m_page->activateWindow();
+        button->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_I, Qt::ControlModifier}, std::pair{Qt::Key_Y, Qt::ControlModifier},
+              std::pair{Qt::Key_V, Qt::ControlModifier}, std::pair{Qt::Key_Insert, Qt::ShiftModifier}}) {
+            QTest::keyClick(button, key, modifiers);
+            EXPECT_EQ(rows.GetNumRecords(), 2) << key << " round " << round;
+            EXPECT_EQ(firstName(), QStringLiteral("Admin")) << key;
+        }
+    }
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
+}
+
 // A user added with Ctrl+I has no access until a right is chosen: every
 // right shows "Запрещено", and so does a second one.
 TEST_F(UsersClipboardTest, AddedUserShowsNoAccessInEveryRight)

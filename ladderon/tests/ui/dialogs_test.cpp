@@ -289,6 +289,40 @@ TEST_F(DialogsTest, GradationChoiceStartsOnTheBaseCombination)
     EXPECT_TRUE(dialog.MinList(0)->isEnabled());
 }
 
+// Over the whole range a combination the set does not allow is left out
+// until "Разрешить недопустимые сочетания" is clicked on; clicked off
+// again it is left out again.
+TEST_F(DialogsTest, GradationChoiceDropsCombinationsNotAllowed)
+{
+    CICLadderon& set = m_doc.GetSet();
+    int absent = 0;
+    for (int s = 0; s < set.GetSizeCount(); ++s)
+        for (int h = 0; h < set.GetHeightCount(); ++h)
+            for (int f = 0; f < set.GetFullnessCount(); ++f)
+                absent += set.GetPresenceCell(s, h, f) == 0 ? 1 : 0;
+    ASSERT_GT(absent, 0);
+    CICDlgChoiseGradation dialog(set);
+    dialog.FillRangeLists();
+    for (int p = 0; p < 3; ++p) {
+        dialog.MinList(p)->setCurrentIndex(0);
+        dialog.MaxList(p)->setCurrentIndex(dialog.MaxList(p)->count() - 1);
+    }
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QCheckBox* invalid = dialog.Check(CICDlgChoiseGradation::IDC_ALLOW_INVALID);
+    size_t counts[3] = {};
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0)
+            QTest::mouseClick(invalid, Qt::LeftButton, Qt::NoModifier, QPoint(5, invalid->height() / 2));
+        ASSERT_EQ(invalid->isChecked(), round == 1);
+        dialog.BuildTrios();
+        counts[round] = dialog.Trios().size();
+        EXPECT_EQ(dialog.Flags() & 1, round == 1 ? 1 : 0);
+    }
+    EXPECT_EQ(counts[1], counts[0] + size_t(absent));
+    EXPECT_EQ(counts[2], counts[0]);
+}
+
 TEST_F(DialogsTest, DosImportNeedsAChosenName)
 {
     QTemporaryDir dir;

@@ -284,6 +284,36 @@ TEST_F(CorrectionProgramTest, KeptLengthIsOneOperandAndNotNothing)
     EXPECT_EQ(alg.GetCurrentLine(), row + 1);
 }
 
+// A kept length shorter than the stretch's chord cannot be drawn: when
+// the two points are given the master says 16774; Esc then writes
+// nothing and the line stays. Twice.
+TEST_F(CorrectionProgramTest, KeptLengthTooShortSaysTheLineCannotBeDrawn)
+{
+    SetRows(m_doc->m_algorithm, SmoothLineRows());
+    m_app->RunActive();
+    const std::vector<CICGeomPoint> before = Nodes(*m_doc);
+    const int count = m_doc->m_algorithm.GetNumRecords();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->Clear();
+        m_app->OnCommand(32980);
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        Answer(QStringLiteral("sm"));
+        while (!m_app->GetInputText().isEmpty())
+            Key(m_app->MainFrame()->OutputBar()->Input(), Qt::Key_Backspace);
+        for (const char* text : {"|sm| * 0.1", "A", "B"})
+            Answer(QString::fromUtf8(text));
+        ASSERT_EQ(Shown().size(), 1) << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Shown()[0], kv::LoadStr(16774));
+        Key(m_app->MainFrame()->OutputBar()->Input(), Qt::Key_Escape);
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
+        EXPECT_EQ(Nodes(*m_doc).size(), before.size());
+    }
+}
+
 // "По точкам" refuses a name of nothing, a point where the line is asked
 // and a name of nothing where a point is asked, each at its step; F10
 // before the two points says 5216; a text of no form in the correction

@@ -10,6 +10,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/operatorlistview.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
+#include "vuredaruzaz/ui/paramtabledlgs.h"
 
 #include <QAction>
 #include <QFile>
@@ -197,6 +198,60 @@ TEST_F(ModuleProgramTest, ModuleMadeByTheProgramBringsItsFormulasEachTimeItIsCal
     const QString begin = module + QStringLiteral("  ") + kv::LoadStr(3160);
     const QString end = module + QStringLiteral("  ") + kv::LoadStr(3161);
     EXPECT_EQ(rows(), (QStringList{begin, QStringLiteral("Ш*"), end, begin, QStringLiteral("$Ш"), end}));
+}
+
+// With the parameters asked in a table, Esc in that table drops the call:
+// no "Модуль" row, no master left running, nothing said; the same again.
+TEST_F(ModuleProgramTest, ModuleParameterTableCancelledWritesNoRow)
+{
+    MarkBlockOf({{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
+                 {1111, QStringLiteral("C - 500 500")}, {1002, QStringLiteral("ac A C")}, {0, QString()}},
+                QStringLiteral("Отрезок от A.cnstr"), 2, 3);
+    Menu(32981);
+    ASSERT_TRUE(QFile::exists(m_savePath)) << Shown().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(m_app->CloseActiveDocument());
+    kv::CurrentRecordingService()->Clear();
+
+    m_params->m_bAutoStartMaster = 1;
+    m_params->m_bTableModuleParams = 1;
+    CVuredaruzazDoc* doc = m_app->NewDocument();
+    ASSERT_NE(doc, nullptr);
+    SetRows(doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
+    m_app->RunActive();
+    m_app->MainFrame()->show();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        const int line = doc->m_algorithm.GetCurrentLine();
+        const int count = doc->m_algorithm.GetNumRecords();
+        bool asked = false;
+        ModalSteps steps;
+        steps.Answer<vuredaruzaz::CDlgOperators>([](vuredaruzaz::CDlgOperators* dialog) {
+            Type(dialog->LocateEdit(), QStringLiteral("Модуль"));
+            dialog->Grid()->setFocus();
+            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
+        });
+        steps.Answer<QFileDialog>([this](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(m_savePath);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        steps.Answer<CICDlgGridModuleParamTable>([&asked](CICDlgGridModuleParamTable* dialog) {
+            asked = true;
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Escape);
+        });
+        PressInFront(m_app->MainFrame(), Qt::Key_6, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        QTest::qWait(50);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_EQ(doc->m_algorithm.GetNumRecords(), count);
+        EXPECT_EQ(doc->m_algorithm.GetCurrentLine(), line);
+        EXPECT_NE(doc->m_algorithm.GetOperatorIdAt(line), 1028);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+    }
 }
 
 // A block that makes a point and uses it, and changes a line made before

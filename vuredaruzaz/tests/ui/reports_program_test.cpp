@@ -153,6 +153,34 @@ TEST_F(ReportsProgramTest, FreshInstallationWritesAndShowsTheThreeReports)
     }
 }
 
+// With "Одномерная таблица" on, the sheet's "Показать" looks for the
+// template and the folder under the name with "_": the shipped templates
+// have none, so the engine says it cannot open it and nothing is shown;
+// the same again.
+TEST_F(ReportsProgramTest, OneDimensionalTableLooksForTheUnderscoredTemplate)
+{
+    ASSERT_TRUE(m_app->OnCommand(32813));
+    m_params->SetOneDimensionalTable(1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->Clear();
+        m_opened.clear();
+        m_steps->Answer<CDlgMeasureReport>([](CDlgMeasureReport* dialog) {
+            QTest::mouseClick(dialog->Button(IDC_SHEET_SHOW), Qt::LeftButton);
+            dialog->reject();
+        });
+        m_steps->Menu(QStringLiteral("Табель мер"));
+        OpenMenu(QStringLiteral("Формулы"));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 60000));
+        QTest::qWait(100);
+        EXPECT_EQ(Shown(), QStringList{QStringLiteral("File could not be opened 3")});
+        EXPECT_TRUE(m_opened.isEmpty());
+        EXPECT_TRUE(Written(QStringLiteral("Table/Табель мер_")).isEmpty());
+        EXPECT_TRUE(Written(QStringLiteral("Table/Табель мер")).isEmpty());
+    }
+    m_params->SetOneDimensionalTable(0);
+}
+
 // The report type's folder removed: "Создать спецификацию" and "Экспорт
 // норм" say the file could not be opened, write and show nothing, the second
 // time too; a cancelled trio dialog writes nothing and says nothing.
