@@ -841,3 +841,67 @@ TEST_F(ModelGeometryTest, ArcSidedPieceOfTheModelKeepsItsOutlineWhenReopened)
 }
 
 } // namespace
+
+namespace {
+
+// A side that runs part of an arc against the arc's own direction, cut at
+// two inner points of it, and a side shorter than half the sampling step:
+// the model's outline follows the arc's used part and keeps the short one's
+// ends, built again and after reopening.
+TEST_F(ModelGeometryTest, PiecesOnInnerPartsOfAnArcKeepTheirOutlines)
+{
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const int last = alg.GetNumRecords() - 1;
+    const std::vector<std::pair<int, QString>> rows = {
+        {1111, QStringLiteral("КА - 100 0")},       {1111, QStringLiteral("КМ - 70.7107 70.7107")},
+        {1111, QStringLiteral("КБ - 0 100")},       {1061, QStringLiteral("кд КА КМ КБ")},
+        {1111, QStringLiteral("К20 - 93.9693 34.2020")}, {1111, QStringLiteral("К70 - 34.2020 93.9693")},
+        {1111, QStringLiteral("К30 - 86.6025 50")}, {1111, QStringLiteral("КО - 0 0")},
+        {1002, QStringLiteral("к1 К20 КО")},        {1002, QStringLiteral("к2 КО К70")},
+        {1002, QStringLiteral("к3 К30 КО")},
+        {1026, QStringLiteral("Обратная К70 кд К20 к1 КО к2")},
+        {1026, QStringLiteral("Короткая К20 кд К30 к3 КО к1")}};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        alg.GotoRecord(last + int(i));
+        alg.Insert();
+        alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(rows[i].first);
+        alg.SetOperand(rows[i].second);
+        alg.Post();
+    }
+    alg.SetCurrentLine(0);
+    m_app->RunActive();
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+    ASSERT_TRUE(m_app->ExecuteCommand(32865));   // "Индивидуальная модель"
+    const QStringList built = Outlines();
+    const QStringList reversed = built.filter(QRegularExpression(QStringLiteral("^Обратная:")));
+    const QStringList shortOne = built.filter(QRegularExpression(QStringLiteral("^Короткая:")));
+    ASSERT_EQ(reversed.size(), 1) << built.join('\n').toStdString();
+    ASSERT_EQ(shortOne.size(), 1) << built.join('\n').toStdString();
+    // Both pieces are sectors of radius 100 mm (model units of 0.01 mm): no
+    // two outline points further apart than the radius.
+    for (const QString& outline : {reversed.first(), shortOne.first()}) {
+        std::vector<QPoint> points;
+        for (const QString& pair : outline.section(QLatin1Char(':'), 1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            points.emplace_back(pair.section(QLatin1Char(','), 0, 0).toInt(), pair.section(QLatin1Char(','), 1).toInt());
+        double widest = 0;
+        for (const QPoint& p : points)
+            for (const QPoint& q : points)
+                widest = std::max(widest, std::hypot(double(p.x() - q.x()), double(p.y() - q.y())));
+        EXPECT_NEAR(widest, 10000, 100) << outline.toStdString();
+        EXPECT_GE(points.size(), 3u) << outline.toStdString();
+    }
+    ASSERT_TRUE(m_app->ExecuteCommand(32865));
+    EXPECT_EQ(Outlines(), built);
+
+    const QString path = m_doc->GetPathName();
+    ASSERT_TRUE(m_doc->DoSave(path));
+    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(m_app->Documents().isEmpty());
+    m_doc = m_app->OpenDocument(path);
+    ASSERT_NE(m_doc, nullptr);
+    m_app->RunActive();
+    ASSERT_TRUE(m_app->ExecuteCommand(32865));
+    EXPECT_EQ(Outlines(), built);
+}
+
+} // namespace
