@@ -179,6 +179,24 @@ TEST_F(SupportPackageTest, PackageIsAZipWithoutSecrets)
     EXPECT_EQ(info.m_nHeader1, CICSysInfo::HEADER_LINUX_FACTS);
     EXPECT_EQ(info.m_nHeader2, 325u);
     EXPECT_FALSE(info.GetOsName().isEmpty());
+
+    // A second package in the same minute takes the same name: it replaces
+    // the first whole, with the new description and the registry as it is now.
+    kv::RegStore::WriteString(kv::RegHive::CurrentUser, branch, QStringLiteral("DocumentPath"), QStringLiteral("doc"));
+    host.description = QStringLiteral("Снова");
+    ASSERT_TRUE(ProblemReport::PackProblemReport(QStringLiteral("cnstr files"), QStringLiteral("*.cnstr"),
+                                                 Path("alg") + u'\\', m_params, host));
+    EXPECT_EQ(Unzip({QStringLiteral("-t"), host.archive}).first, 0);
+    const QStringList again = Unzip({QStringLiteral("-Z1"), host.archive}).second.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(again.size(), names.size()) << again.join(u' ').toStdString();
+    QFile txt2(Path("tmp/12011530.txt"));
+    ASSERT_TRUE(txt2.open(QIODevice::ReadOnly));
+    const QByteArray told = txt2.readAll().mid(2);
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(told.constData()), told.size() / 2),
+              host.description);
+    QFile reg2(Path("tmp/12011530.reg"));
+    ASSERT_TRUE(reg2.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(reg2.readAll().contains("DocumentPath"));
 }
 
 TEST_F(SupportPackageTest, CancelAndUnwritableTargetsLeaveNoArchive)

@@ -338,6 +338,43 @@ TEST_F(PropSheetTest, ConfirmedInscriptionFontIsBoundToTheBlock)
     EXPECT_EQ(QFileInfo(block.GetFont()->GetPath()).fileName(), QStringLiteral("Prima.kvfont"));
 }
 
+// A block whose stored parameters mark it as placed shows its placement
+// group; the placement and strip mode clicked there are kept and shown again.
+TEST_F(PropSheetTest, PlacedBlockOffersAndKeepsItsPlacement)
+{
+    CICDrawParams* set = m_params.GetDrawParams(m_params.m_nDrawParamsType);
+    set->m_generalAnnotation.m_bPlacementShown = 1;
+    using Page = CICPropPageAnnotation;
+    for (int pass = 0; pass < 2; ++pass) {
+        CICPropSheetVuredaruzaz sheet(m_params);
+        bool shown = false, pieceHidden = false, kept = false;
+        QTimer::singleShot(0, [&] {
+            QTabBar* bar = sheet.Tabs()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+            pieceHidden = !sheet.AnnotationPage(0)->Item(Page::IDC_PLACEMENT_GROUP)->isVisible();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(3).center());
+            Page* page = sheet.AnnotationPage(2);
+            shown = page->Item(Page::IDC_PLACEMENT_GROUP)->isVisible()
+                    && page->Item(Page::IDC_STRIP_EACH)->isVisible();
+            auto* bottom = qobject_cast<QAbstractButton*>(page->Item(Page::IDC_BOTTOM));
+            auto* each = qobject_cast<QAbstractButton*>(page->Item(Page::IDC_STRIP_EACH));
+            kept = bottom && each && bottom->isChecked() && each->isChecked();
+            if (pass == 0 && bottom && each) {
+                QTest::mouseClick(bottom, Qt::LeftButton, Qt::NoModifier, QPoint(6, bottom->height() / 2));
+                QTest::mouseClick(each, Qt::LeftButton, Qt::NoModifier, QPoint(6, each->height() / 2));
+            }
+            QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        ASSERT_EQ(sheet.exec(), QDialog::Accepted) << pass;
+        EXPECT_TRUE(shown) << pass;
+        EXPECT_TRUE(pieceHidden) << pass;
+        EXPECT_EQ(kept, pass == 1);
+        set = m_params.GetDrawParams(m_params.m_nDrawParamsType);
+        EXPECT_EQ(set->m_generalAnnotation.m_nPlacement, 2) << pass;
+        EXPECT_EQ(set->m_generalAnnotation.m_nStripMode, 1) << pass;
+    }
+}
+
 TEST_F(PropSheetTest, ChoosingAnotherSetStoresTheShownValuesFirst)
 {
     CICPropPageGraphic page(m_params);

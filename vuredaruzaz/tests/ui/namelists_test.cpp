@@ -7,6 +7,7 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -81,6 +82,29 @@ TEST_F(NameListsTest, EnterAndDoubleClickOnTheGridTakeTheName)
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted)) << doubleClick;
         EXPECT_EQ(dialog.GetSelectedName(), QStringLiteral("Д")) << doubleClick;
     }
+}
+
+// Letters typed into the locate box narrow the list to the definitions that
+// begin with them in either case; taken back, the whole list shows again.
+TEST_F(NameListsTest, TypedLettersNarrowTheListAndBackspaceWidensIt)
+{
+    CDlgAllVars dialog;
+    dialog.SetDocument(m_doc.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit* locate = dialog.LocateEdit();
+    locate->setFocus();
+    const QStringList all {"Ог", "Б", "Б2", "Д"};
+    for (int round = 0; round < 2; ++round) {
+        QTest::sendKeyEvent(QTest::Click, locate, Qt::Key_unknown, QStringLiteral("б"), Qt::NoModifier);
+        EXPECT_EQ(Shown(dialog.List()), (QStringList {"Б", "Б2"})) << round;
+        QTest::keyClick(locate, Qt::Key_2);
+        EXPECT_EQ(Shown(dialog.List()), QStringList {"Б2"}) << round;
+        QTest::keyClick(locate, Qt::Key_Backspace);
+        QTest::keyClick(locate, Qt::Key_Backspace);
+        EXPECT_EQ(Shown(dialog.List()), all) << round;
+    }
+    dialog.reject();
 }
 
 TEST_F(NameListsTest, UntickingFormulasKeepsSizeSignsAndSwitchesSurvive)
