@@ -58,6 +58,27 @@ double HalfWaist(CVuredaruzazDoc& doc)
     return calc.Calculate(QStringLiteral("|тп1|+|тп2|+|тс1|+|тс2|"));
 }
 
+// "Сравнить построение в разных размерах" with its dialogs answered by the
+// timer given; any other dialog fails the test instead of hanging it.
+bool CompareSizesAnswered(CVuredaruzazApp& app, QTimer& answer)
+{
+    QTimer watchdog;
+    watchdog.setInterval(10000);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "unanswered dialog: " << dialog->metaObject()->className();
+            if (auto* d = qobject_cast<QDialog*>(dialog))
+                d->reject();
+        }
+    });
+    answer.start();
+    watchdog.start();
+    const bool done = app.ExecuteCommand(33000);
+    answer.stop();
+    watchdog.stop();
+    return done;
+}
+
 TEST_F(CompareSizesTest, ChosenTriosSideBySideAndThePickedOneBecomesCurrent)
 {
     ASSERT_FALSE(StartWithSample().isEmpty());
@@ -110,21 +131,7 @@ TEST_F(CompareSizesTest, ChosenTriosSideBySideAndThePickedOneBecomesCurrent)
             array->OnCell(DraftArrayButtonId(DraftArrayCellIndex(1, 2, 3)));
         }
     });
-    // Any other dialog fails the test instead of hanging it.
-    QTimer watchdog;
-    watchdog.setInterval(10000);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "unanswered dialog: " << dialog->metaObject()->className();
-            if (auto* d = qobject_cast<QDialog*>(dialog))
-                d->reject();
-        }
-    });
-    answer.start();
-    watchdog.start();
-    EXPECT_TRUE(m_app->ExecuteCommand(33000));
-    answer.stop();
-    watchdog.stop();
+    EXPECT_TRUE(CompareSizesAnswered(*m_app, answer));
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
     EXPECT_EQ(choices, 1);
     ASSERT_EQ(doc->GetDraftTrioCount(), 6);
@@ -194,20 +201,7 @@ TEST_F(CompareSizesTest, FourByThreeCellsWithALeftOutCombination)
                 array->reject();
         }
     });
-    QTimer watchdog;
-    watchdog.setInterval(10000);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "unanswered dialog: " << dialog->metaObject()->className();
-            if (auto* d = qobject_cast<QDialog*>(dialog))
-                d->reject();
-        }
-    });
-    answer.start();
-    watchdog.start();
-    EXPECT_TRUE(m_app->ExecuteCommand(33000));
-    answer.stop();
-    watchdog.stop();
+    EXPECT_TRUE(CompareSizesAnswered(*m_app, answer));
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
     ASSERT_EQ(sizes.size(), 4) << sizes.join(' ').toStdString();
     ASSERT_EQ(heights.size(), 3) << heights.join(' ').toStdString();

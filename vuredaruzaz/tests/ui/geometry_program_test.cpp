@@ -610,6 +610,41 @@ protected:
             }
         return all;
     }
+    // The rows put in before the sample's last row, the algorithm run from
+    // its start and the individual model built; its outlines.
+    QStringList ModelOfTheSampleWith(const std::vector<std::pair<int, QString>>& rows)
+    {
+        CICAlgorithm& alg = m_doc->m_algorithm;
+        const int last = alg.GetNumRecords() - 1;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            alg.GotoRecord(last + int(i));
+            alg.Insert();
+            alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(rows[i].first);
+            alg.SetOperand(rows[i].second);
+            alg.Post();
+        }
+        alg.SetCurrentLine(0);
+        m_app->RunActive();
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+        EXPECT_TRUE(m_app->ExecuteCommand(32865));   // "Индивидуальная модель"
+        return Outlines();
+    }
+    // The individual model built again, and after the algorithm was saved,
+    // closed, opened and run, shows the outlines built.
+    void ExpectTheSameModelAgainAndReopened(const QStringList& built)
+    {
+        ASSERT_TRUE(m_app->ExecuteCommand(32865));
+        EXPECT_EQ(Outlines(), built);
+        const QString path = m_doc->GetPathName();
+        ASSERT_TRUE(m_doc->DoSave(path));
+        m_app->MainFrame()->MdiArea()->closeAllSubWindows();
+        ASSERT_TRUE(m_app->Documents().isEmpty());
+        m_doc = m_app->OpenDocument(path);
+        ASSERT_NE(m_doc, nullptr);
+        m_app->RunActive();
+        ASSERT_TRUE(m_app->ExecuteCommand(32865));
+        EXPECT_EQ(Outlines(), built);
+    }
 };
 
 // "Показать детали" lists the pieces in the order "Порядок" gave them,
@@ -805,44 +840,16 @@ TEST_F(ModelGeometryTest, FindInTheOperatorListIgnoresTheCaseOfCyrillicLetters)
 // the same outlines, the arc included.
 TEST_F(ModelGeometryTest, ArcSidedPieceOfTheModelKeepsItsOutlineWhenReopened)
 {
-    CICAlgorithm& alg = m_doc->m_algorithm;
-    const int last = alg.GetNumRecords() - 1;
     const std::vector<std::pair<int, QString>> rows = {
         {1111, QStringLiteral("ДА - 0 -60")},     {1111, QStringLiteral("ДБ - 40 -60")},
         {1111, QStringLiteral("ДМ - 20 -40")},    {1002, QStringLiteral("дн ДА ДБ")},
         {1061, QStringLiteral("дд ДБ ДМ ДА")},    {1026, QStringLiteral("Дуга ДА дн ДБ дд")}};
-    for (size_t i = 0; i < rows.size(); ++i) {
-        alg.GotoRecord(last + int(i));
-        alg.Insert();
-        alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(rows[i].first);
-        alg.SetOperand(rows[i].second);
-        alg.Post();
-    }
-    alg.SetCurrentLine(0);
-    m_app->RunActive();
-    ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
-    ASSERT_TRUE(m_app->ExecuteCommand(32865));   // "Индивидуальная модель"
-    const QStringList built = Outlines();
+    const QStringList built = ModelOfTheSampleWith(rows);
     ASSERT_TRUE(built.filter(QRegularExpression(QStringLiteral("^Дуга:"))).size() == 1) << built.join('\n').toStdString();
     const QString arc = built.filter(QRegularExpression(QStringLiteral("^Дуга:"))).first();
     EXPECT_GT(arc.count(QLatin1Char(',')), 8) << arc.toStdString();
-    ASSERT_TRUE(m_app->ExecuteCommand(32865));
-    EXPECT_EQ(Outlines(), built);
-
-    const QString path = m_doc->GetPathName();
-    ASSERT_TRUE(m_doc->DoSave(path));
-    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
-    ASSERT_TRUE(m_app->Documents().isEmpty());
-    m_doc = m_app->OpenDocument(path);
-    ASSERT_NE(m_doc, nullptr);
-    m_app->RunActive();
-    ASSERT_TRUE(m_app->ExecuteCommand(32865));
-    EXPECT_EQ(Outlines(), built);
+    ExpectTheSameModelAgainAndReopened(built);
 }
-
-} // namespace
-
-namespace {
 
 // A side that runs part of an arc against the arc's own direction, cut at
 // two inner points of it, and a side shorter than half the sampling step:
@@ -850,8 +857,6 @@ namespace {
 // ends, built again and after reopening.
 TEST_F(ModelGeometryTest, PiecesOnInnerPartsOfAnArcKeepTheirOutlines)
 {
-    CICAlgorithm& alg = m_doc->m_algorithm;
-    const int last = alg.GetNumRecords() - 1;
     const std::vector<std::pair<int, QString>> rows = {
         {1111, QStringLiteral("КА - 100 0")},       {1111, QStringLiteral("КМ - 70.7107 70.7107")},
         {1111, QStringLiteral("КБ - 0 100")},       {1061, QStringLiteral("кд КА КМ КБ")},
@@ -861,18 +866,7 @@ TEST_F(ModelGeometryTest, PiecesOnInnerPartsOfAnArcKeepTheirOutlines)
         {1002, QStringLiteral("к3 К30 КО")},
         {1026, QStringLiteral("Обратная К70 кд К20 к1 КО к2")},
         {1026, QStringLiteral("Короткая К20 кд К30 к3 КО к1")}};
-    for (size_t i = 0; i < rows.size(); ++i) {
-        alg.GotoRecord(last + int(i));
-        alg.Insert();
-        alg.GetField(CICAlgorithm::colOperator)->SetAsInteger(rows[i].first);
-        alg.SetOperand(rows[i].second);
-        alg.Post();
-    }
-    alg.SetCurrentLine(0);
-    m_app->RunActive();
-    ASSERT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
-    ASSERT_TRUE(m_app->ExecuteCommand(32865));   // "Индивидуальная модель"
-    const QStringList built = Outlines();
+    const QStringList built = ModelOfTheSampleWith(rows);
     const QStringList reversed = built.filter(QRegularExpression(QStringLiteral("^Обратная:")));
     const QStringList shortOne = built.filter(QRegularExpression(QStringLiteral("^Короткая:")));
     ASSERT_EQ(reversed.size(), 1) << built.join('\n').toStdString();
@@ -890,18 +884,7 @@ TEST_F(ModelGeometryTest, PiecesOnInnerPartsOfAnArcKeepTheirOutlines)
         EXPECT_NEAR(widest, 10000, 100) << outline.toStdString();
         EXPECT_GE(points.size(), 3u) << outline.toStdString();
     }
-    ASSERT_TRUE(m_app->ExecuteCommand(32865));
-    EXPECT_EQ(Outlines(), built);
-
-    const QString path = m_doc->GetPathName();
-    ASSERT_TRUE(m_doc->DoSave(path));
-    m_app->MainFrame()->MdiArea()->closeAllSubWindows();
-    ASSERT_TRUE(m_app->Documents().isEmpty());
-    m_doc = m_app->OpenDocument(path);
-    ASSERT_NE(m_doc, nullptr);
-    m_app->RunActive();
-    ASSERT_TRUE(m_app->ExecuteCommand(32865));
-    EXPECT_EQ(Outlines(), built);
+    ExpectTheSameModelAgainAndReopened(built);
 }
 
 } // namespace

@@ -79,6 +79,23 @@ protected:
         Key(Qt::Key_F8);
     }
 
+    // "Модуль" found by its name in the operator palette, and the module
+    // saved before chosen in the file dialog that follows.
+    void ChooseTheModuleInThePalette(ModalSteps& steps)
+    {
+        steps.Answer<vuredaruzaz::CDlgOperators>([](vuredaruzaz::CDlgOperators* dialog) {
+            Type(dialog->LocateEdit(), QStringLiteral("Модуль"));
+            dialog->Grid()->setFocus();
+            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
+        });
+        steps.Answer<QFileDialog>([this](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(m_savePath);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    }
+
     CVuredaruzazView* m_list = nullptr;
     QString m_savePath;
     QStringList m_titles;
@@ -165,17 +182,7 @@ TEST_F(ModuleProgramTest, ModuleMadeByTheProgramBringsItsFormulasEachTimeItIsCal
         SCOPED_TRACE(use);
         const int line = doc->m_algorithm.GetCurrentLine();
         ModalSteps steps;
-        steps.Answer<vuredaruzaz::CDlgOperators>([](vuredaruzaz::CDlgOperators* dialog) {
-            Type(dialog->LocateEdit(), QStringLiteral("Модуль"));
-            dialog->Grid()->setFocus();
-            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
-        });
-        steps.Answer<QFileDialog>([this](QFileDialog* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(m_savePath);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        ChooseTheModuleInThePalette(steps);
         PressInFront(m_app->MainFrame(), Qt::Key_6, Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
         ASSERT_TRUE(QTest::qWaitFor([&] { return doc->m_algorithm.GetCurrentLine() == line + 1; }))
@@ -227,17 +234,7 @@ TEST_F(ModuleProgramTest, ModuleParameterTableCancelledWritesNoRow)
         const int count = doc->m_algorithm.GetNumRecords();
         bool asked = false;
         ModalSteps steps;
-        steps.Answer<vuredaruzaz::CDlgOperators>([](vuredaruzaz::CDlgOperators* dialog) {
-            Type(dialog->LocateEdit(), QStringLiteral("Модуль"));
-            dialog->Grid()->setFocus();
-            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
-        });
-        steps.Answer<QFileDialog>([this](QFileDialog* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(m_savePath);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        ChooseTheModuleInThePalette(steps);
         steps.Answer<CICDlgGridModuleParamTable>([&asked](CICDlgGridModuleParamTable* dialog) {
             asked = true;
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Escape);
