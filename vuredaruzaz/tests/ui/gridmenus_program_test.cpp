@@ -159,7 +159,9 @@ TEST_F(FormulaWindowTest, RowPaneFollowsARightClick)
             if (QApplication::activePopupWidget() != nullptr && whileOpen.isEmpty())
                 whileOpen = pane();
         });
-        look.start(5);
+        // At every pass of the menu's own loop: the steps close it at their
+        // next tick, which may come before a timed look.
+        look.start(0);
         bool enabled = false;
         m_steps->MenuState(QStringLiteral("Выделить строку"), &enabled);
         RightClick(grid, row, 2);
