@@ -20,15 +20,6 @@ CICParamsVuredaruzaz* ModuleParams()
     return dynamic_cast<CICParamsVuredaruzaz*>(GetAppParams());
 }
 
-// A folder as "/" path without the separator at its end.
-QString PlainFolder(QString folder)
-{
-    folder = QDir::fromNativeSeparators(folder);
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
-}
-
 // The formula table stored after a module's algorithm. A module without
 // one (or with a damaged one) simply brings no formulas.
 class ModuleFormulaReader : public CICAlgorithmAttached
@@ -130,24 +121,7 @@ void CICMasterOperatorModule::FillParamTable(const QString& module, const QStrin
 
 QString CICMasterOperatorModule::ModuleText(const QString& module) const
 {
-    QString text = module;
-    if (text.endsWith(QStringLiteral(".cnstr"), Qt::CaseInsensitive))
-        text.chop(6);
-    const QString own = QDir::fromNativeSeparators(text);
-    const qsizetype slash = own.lastIndexOf(QLatin1Char('/'));
-    if (slash >= 0) {
-        const QString folder = PlainFolder(own.left(slash));
-        const CICAlgorithm* algorithm = m_interp.GetModule(0);
-        const QString algorithmFolder = algorithm != nullptr ? PlainFolder(algorithm->GetFolder()) : QString();
-        const QString root = PlainFolder(kv::ReadAlgorithmSettings().algorithmPath);
-        if (!algorithmFolder.isEmpty() && folder.compare(algorithmFolder, Qt::CaseInsensitive) == 0) {
-            text = own.mid(slash + 1);
-        } else if (!root.isEmpty() && !folder.startsWith(QLatin1Char('\\'))
-                   && (folder.compare(root, Qt::CaseInsensitive) == 0
-                       || folder.startsWith(root + QLatin1Char('/'), Qt::CaseInsensitive))) {
-            text = QLatin1Char('\\') + own.mid(root.size() + 1).replace(QLatin1Char('/'), QLatin1Char('\\'));
-        }
-    }
+    QString text = RelativeModuleName(module);
     if (text.indexOf(QLatin1Char(' '), 1) > 0 && !text.startsWith(QLatin1Char('"')))
         text = QLatin1Char('"') + text + QLatin1Char('"');
     return text;

@@ -72,6 +72,10 @@ public:
     virtual QString GetOperandPrompt() const;
     virtual void WriteOperator();
     virtual QString JoinOperands(const QString& separator) const;
+    // An input as the output window says it was taken (input index, its
+    // stored text): as stored, unless the master stores it in another form
+    // than the user gives it.
+    virtual QString SaidInput(int, const QString& text) const { return text; }
 
     // Piece search around a point: the border near the point, the point
     // inside the piece, or only the border (third mode). Several pieces are
@@ -172,10 +176,14 @@ protected:
     // The first operand's file from its dialog (a DXF import reads the file
     // and shows its size grid first); empty on Cancel.
     QString ChooseFileOperand();
-    // A module from the folder used last, as rows name it: no ".cnstr", a
-    // module of the algorithms folder by its rest after a backslash; empty
-    // on Cancel.
+    // A module from the folder used last, as rows name it (see
+    // RelativeModuleName), in quotes when it holds a blank; empty on Cancel.
     QString ChooseModuleOperand();
+    // A module path as a row names it: no ".cnstr"; a module beside the
+    // algorithm the row goes into by its name alone, one under the
+    // algorithms folder by its rest after a backslash; any other path as
+    // it is.
+    QString RelativeModuleName(const QString& path) const;
 
 public:
     // A module file from the folder used last (remembered after OK); empty

@@ -14,6 +14,7 @@
 #include "geometry/geompoint.h"
 #include "geometry/helpers.h"
 #include "geometry/planarmath.h"
+#include "interpreter/algorithm.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterexception.h"
 #include "masters/masterhost.h"
@@ -691,18 +692,36 @@ QString CICMasterOperator::ChooseModuleFile(CICMasterHost* host, const QString& 
 
 QString CICMasterOperator::ChooseModuleOperand()
 {
-    CICParamsVuredaruzaz* params = RulesParams();
-    const QString algorithms = params != nullptr ? QDir::fromNativeSeparators(params->m_strAlgorithmPath) : QString();
-    QString path = ChooseModuleFile(m_pHost, m_pCurrent->GetPrompt());
-    if (path.isEmpty())
-        return path;
-    if (path.endsWith(QStringLiteral(".cnstr"), Qt::CaseInsensitive))
-        path.chop(6);
-    QString inside = QDir::fromNativeSeparators(path);
-    QString root = algorithms;
-    while (root.endsWith(QLatin1Char('/')))
-        root.chop(1);
-    if (!root.isEmpty() && inside.startsWith(root + QLatin1Char('/'), Qt::CaseInsensitive))
-        path = QLatin1Char('\\') + inside.mid(root.size() + 1).replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return Quoted(path);
+    const QString path = ChooseModuleFile(m_pHost, m_pCurrent->GetPrompt());
+    return path.isEmpty() ? path : Quoted(RelativeModuleName(path));
+}
+
+QString CICMasterOperator::RelativeModuleName(const QString& path) const
+{
+    const auto plainFolder = [](QString folder) {
+        folder = QDir::fromNativeSeparators(folder);
+        while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+        return folder;
+    };
+    QString text = path;
+    if (text.endsWith(QStringLiteral(".cnstr"), Qt::CaseInsensitive))
+        text.chop(6);
+    const QString own = QDir::fromNativeSeparators(text);
+    const qsizetype slash = own.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return text;
+    const QString folder = plainFolder(own.left(slash));
+    // The row is run from the algorithm it is written into: a bare name is
+    // looked for beside that one.
+    const CICAlgorithm* algorithm = m_interp.GetAlgorithm();
+    const QString algorithmFolder = algorithm != nullptr ? plainFolder(algorithm->GetFolder()) : QString();
+    const QString root = plainFolder(kv::ReadAlgorithmSettings().algorithmPath);
+    if (!algorithmFolder.isEmpty() && folder.compare(algorithmFolder, Qt::CaseInsensitive) == 0)
+        return own.mid(slash + 1);
+    if (!root.isEmpty() && !folder.startsWith(QLatin1Char('\\'))
+        && (folder.compare(root, Qt::CaseInsensitive) == 0
+            || folder.startsWith(root + QLatin1Char('/'), Qt::CaseInsensitive)))
+        return QLatin1Char('\\') + own.mid(root.size() + 1).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return text;
 }

@@ -178,7 +178,9 @@ TEST_F(ModuleMasterTest, AModuleWithoutParametersIsWrittenAtOnce)
     Start(MODULE);
     EXPECT_EQ(interp.GetActiveMaster(), nullptr);
     EXPECT_TRUE(host.moduleCaptions.isEmpty());
-    EXPECT_EQ(alg.GetOperandAt(row), QStringLiteral("\\own\\Простой"));
+    // Chosen beside the algorithm, which lies under the algorithms folder:
+    // its name alone, so that the two moved together still find it.
+    EXPECT_EQ(alg.GetOperandAt(row), QStringLiteral("Простой"));
     // Typed with its whole path beside the algorithm: its name alone, in
     // quotes when it holds a blank.
     host.chosenFile.clear();
@@ -189,6 +191,9 @@ TEST_F(ModuleMasterTest, AModuleWithoutParametersIsWrittenAtOnce)
     Start(MODULE);
     Enter(QLatin1Char('"') + m_dir.filePath(QStringLiteral("own/Мой модуль.cnstr")) + QLatin1Char('"'));
     EXPECT_EQ(alg.GetOperandAt(row + 2), QStringLiteral("\"Мой модуль\""));
+    host.chosenFile = m_dir.filePath(QStringLiteral("own/Мой модуль.cnstr"));
+    Start(MODULE);
+    EXPECT_EQ(alg.GetOperandAt(row + 3), QStringLiteral("\"Мой модуль\""));
     EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(' ').toStdString();
 }
 
