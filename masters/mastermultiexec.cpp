@@ -158,20 +158,26 @@ void CICMasterOperatorMultiExecAddCleaves::AcceptInput(const QString& input)
         WriteOperator();
         return;
     }
-    CICDraftObject* point = LookUpPoint(text);
-    if (m_bSlantPending && m_nInputCount > 0) {
+    // A slant notch given whole, as a step back puts it on the line: the
+    // point and its end in parentheses, both points.
+    const QString name = OperandNamePart(text);
+    const bool whole = name != text && text.endsWith(QLatin1Char(')'));
+    CICDraftObject* point = LookUpPoint(whole ? name : text);
+    if (whole)
+        LookUpPoint(text.mid(name.size() + 1, text.size() - name.size() - 2).trimmed());
+    if (m_bSlantPending && m_nInputCount > 0 && !whole) {
         m_arInputs[m_nInputCount - 1] += QLatin1Char('(') + text + QLatin1Char(')');
         m_bSlantPending = 0;
     } else {
         QString piece = m_strPiece;
-        if ((m_nInputCount > 0 || piece.isEmpty()) && !RequirePiece(point, text, kNearBorder, &piece))
+        if ((m_nInputCount > 0 || piece.isEmpty()) && !RequirePiece(point, name, kNearBorder, &piece))
             return;
         CICDetalDraft* found = dynamic_cast<CICDetalDraft*>(m_interp.GetDraft()->FindObject(piece));
         bool repeated = found == nullptr || found->HasNotchAt(point->GetRecord());
         for (int i = 0; i < m_nInputCount && !repeated; ++i)
-            repeated = OperandNamePart(m_arInputs[i]) == text;
+            repeated = OperandNamePart(m_arInputs[i]) == name;
         if (repeated)
-            m_interp.RaiseInterpreterError(m_nInputCount, IDS_ALREADY_NOTCH, text, piece);
+            m_interp.RaiseInterpreterError(m_nInputCount, IDS_ALREADY_NOTCH, name, piece);
         if (m_nInputCount == 0) {
             m_strPiece = piece;
         } else if (piece != m_strPiece) {
@@ -180,7 +186,7 @@ void CICMasterOperatorMultiExecAddCleaves::AcceptInput(const QString& input)
             return;
         }
         AddInput(text);
-        m_bSlantPending = shift && !m_strPiece.isEmpty();
+        m_bSlantPending = !whole && shift && !m_strPiece.isEmpty();
     }
     RebuildMarks();
     // A line written to the output window empties the input line: the

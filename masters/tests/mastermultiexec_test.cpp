@@ -125,6 +125,21 @@ TEST_F(MultiExecTest, ShiftMakesASlantNotch)
     EXPECT_EQ(blockHost.prompt, QStringLiteral("Укажите надсечку:"));
     // The mark of the point, the slant, the mark of its end, the border.
     EXPECT_GT(m->GetTempObjects().size(), 4u);
+    // Stepped back, the slant notch is on the line whole, and Enter takes
+    // it again as it is, with no end asked; twice. Its end must be a
+    // point.
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        m->StepBack();
+        EXPECT_EQ(m->GetInputCount(), 0);
+        EXPECT_EQ(blockHost.typed, QStringLiteral("B1(B2)"));
+        interp.PassTextToMaster(blockHost.typed);
+        ExpectNoErrors();
+        EXPECT_EQ(m->GetInputs(), QStringList {QStringLiteral("B1(B2)")});
+        EXPECT_EQ(blockHost.prompt, QStringLiteral("Укажите надсечку:"));
+    }
+    EXPECT_EQ(Refusal(QStringLiteral("B2(нет)")), kv::FormatStr(5005, QStringLiteral("нет")));
+    EXPECT_EQ(m->GetInputCount(), 1);
     interp.FinishMaster();
     EXPECT_EQ(Written(), QStringLiteral("1038 Спинка B1(B2)"));
 }
