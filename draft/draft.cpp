@@ -813,6 +813,15 @@ void CICDraft::CheckNameNotDigitsOnly(const QString& name)
     throw CICException(IDS_DRAFT_NAME_DIGITS_ONLY, name);
 }
 
+void CICDraft::CheckNameFree(const QString& name)
+{
+    if (FindObject(name) == nullptr)
+        return;
+    if (m_pInterpreter != nullptr)
+        m_pInterpreter->ThrowParseErrorId(IDS_DRAFT_OBJECT_EXISTS, name);
+    throw CICException(IDS_DRAFT_OBJECT_EXISTS);
+}
+
 void CICDraft::MakeNameUnique(QString& name)
 {
     if (FindObject(name) == nullptr)
@@ -1009,6 +1018,9 @@ void CICDraft::AddDetal(CICDraftObject* detal, const QString& name)
     if (detal == nullptr)
         throw CInvalidArgException();
     CheckNameIfBlocked(name, true);
+    // A piece whose name comes from a file or a model has passed no row check:
+    // a second piece of one name would take the rows meant for the first.
+    CheckNameFree(name);
     StoreNewRecord(detal->MakeCopy().release(), name, nullptr, false, -1);
 }
 

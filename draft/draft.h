@@ -186,6 +186,8 @@ public:
     void CheckObjectName(const QString& name);
     void CheckNameNotDigitsOnly(const QString& name);
     void MakeNameUnique(QString& name);
+    // 5008 when an object of the draft already has the name.
+    void CheckNameFree(const QString& name);
     void MakeDerivedName(QString& name, const QString& pattern, const QString& baseName, int index,
                          const CRuntimeClass* cls);
     void MakeNumberedDerivedName(QString& name, const QString& pattern, const QString& baseName, int index,

@@ -418,6 +418,17 @@ int ExecuteImportStaprim(CICInterpretator& in)
             maxY = std::max(maxY, p.y);
         }
 
+    // The sheet's name is a plain word of the row and the pieces' names come
+    // from the file: neither has met the row's check for names in use.
+    draft->CheckNameFree(Text(in, 2));
+    QStringList names{Text(in, 2)};
+    for (const StaprimPiece& piece : pieces) {
+        if (names.contains(piece.name))
+            in.ThrowParseErrorId(CICInterpretator::IDS_OBJECT_EXISTS, nullptr, piece.name, 0);
+        draft->CheckNameFree(piece.name);
+        names << piece.name;
+    }
+
     CICSheet sheet;
     sheet.SetRect({0, 0, clamped((long long)maxX + gap), clamped((long long)maxY + gap)});
     if (draft->GetCurrentSheet() != nullptr)

@@ -62,6 +62,18 @@ TEST_F(DraftEditingTest, CopyDetalMakesMovedCopiesAndRefusesATakenName)
     EXPECT_NEAR(source->GetDetal().GetBorder()->GetPointGeom(2)->x, 100, 1e-9);
 }
 
+// Pieces named by a file or a model come here without the row's name check.
+TEST_F(DraftEditingTest, AddDetalRefusesANameInUse)
+{
+    ASSERT_NE(SquarePiece(), nullptr);
+    const int rows = draft.GetNumRecords();
+    CICDetalDraft other;
+    for (const char* name : {"D", "P0"})
+        EXPECT_EQ(IdOf([&] { draft.AddDetal(&other, QString::fromLatin1(name)); }), IDS_DRAFT_OBJECT_EXISTS)
+            << name;
+    EXPECT_EQ(draft.GetNumRecords(), rows);
+}
+
 TEST_F(DraftEditingTest, SplitLineAtPointRefusesPieceLinesAndTakenNames)
 {
     CICDetalDraft* piece = SquarePiece();

@@ -118,6 +118,41 @@ TEST_F(StaprimImportTest, DamagedOrUnreadableFileChangesNothing)
     }
 }
 
+// A piece of the file whose name is taken, by an earlier import, by another
+// object or by a second piece of the file, and a sheet name in use: 5008,
+// and nothing of the file comes in.
+TEST_F(StaprimImportTest, ANameInUseIsRefusedAndNothingComesIn)
+{
+    QFile twice(m_folder + QStringLiteral("/twice.txt"));
+    ASSERT_TRUE(twice.open(QIODevice::WriteOnly));
+    twice.write(kv::ToCp866(QStringLiteral("S 1 2 3\nЛекало\nП 1 0\nКонтур 4\n0 0 0\n0 100 0\n100 0 0\n0 0 0\n"
+                                          "Лекало\nП 1 0\nКонтур 4\n0 0 0\n0 50 0\n50 0 0\n0 0 0\nКонец\n")));
+    twice.close();
+    const struct
+    {
+        kv::test::Rows before;
+        QString row;
+        int sheets;
+    } cases[] = {
+        {{{STAPRIM, "staprim.txt 20 Л2 т л"}}, QStringLiteral("staprim.txt 0 Л3 а б"), 2},
+        {{{POINT, "Спинка - 5 5"}}, QStringLiteral("staprim.txt 0 Л3 а б"), 1},
+        {{}, QStringLiteral("twice.txt 0 Л3 а б"), 1},
+        {{}, QStringLiteral("staprim.txt 0 Л а б"), 1},
+    };
+    for (const auto& c : cases) {
+        kv::test::Rows rows = {{SHEET, "Л 100 100"}, {POINT, "A - 0 0"}};
+        rows.insert(rows.end(), c.before.begin(), c.before.end());
+        rows.push_back({STAPRIM, c.row});
+        const QString error = RunRows(rows);
+        const std::string what = c.row.toStdString() + ": " + error.toStdString();
+        EXPECT_TRUE(Starts(error, 5008)) << what;
+        EXPECT_EQ(m_draft.FindSheetByName(QStringLiteral("Л3")), nullptr) << what;
+        EXPECT_EQ(Find("а1"), nullptr) << what;
+        EXPECT_EQ(Find("б1"), nullptr) << what;
+        EXPECT_EQ(m_draft.GetSheetCount(), c.sheets) << what;
+    }
+}
+
 // The file dialog keeps a file chosen outside the import folder as its
 // absolute path: that file is read where it lies, a plot file too.
 TEST_F(StaprimImportTest, AFileChosenOutsideTheFolderIsRead)
