@@ -533,6 +533,29 @@ TEST_F(StitchTest, PreviewAddsNothing)
 
 namespace {
 
+// A bowed shape whose arc runs through the angle 0, drawn either way: every
+// clipped line gets both notches, each pointing into the piece.
+TEST_F(StitchTest, NotchesOfAnArcShapeThroughAngleZeroPointInward)
+{
+    for (const char* arc : {"d A M C", "d C M A"}) {
+        ASSERT_EQ(Run("т d A - F 300 C - 100 0 Р 30 2", {{POINT, "M - 60 150"}, {1061, arc}}), QString()) << arc;
+        EXPECT_EQ(Notches(), 8) << arc;
+        for (int l = 1; l <= 4; ++l) {
+            for (int k = 0; k < 2; ++k) {
+                const QString base = QStringLiteral("Aт%1").arg(10 * l + k + 1);
+                const QString inner = QStringLiteral("Aт%1").arg(10 * l + k + 3);
+                const auto* b = Geom<CICGeomPoint>(base.toUtf8().constData());
+                const auto* p = Geom<CICGeomPoint>(inner.toUtf8().constData());
+                ASSERT_NE(b, nullptr) << arc << " " << base.toStdString();
+                ASSERT_NE(p, nullptr) << arc << " " << inner.toStdString();
+                EXPECT_NEAR(b->y, k == 0 ? 50.0 : 250.0, 1e-3) << arc << " " << base.toStdString();
+                EXPECT_GT(p->y, 60.0) << arc << " " << inner.toStdString();
+                EXPECT_LT(p->y, 240.0) << arc << " " << inner.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(StitchTest, OneCountZeroCountAndSmallOffsets)
 {
     // Clipped to the piece so the first line is made, not reused: −1 lays
