@@ -55,6 +55,9 @@ CDlgStandart::CDlgStandart(QWidget* parent) : QDialog(parent)
                 m_combo[slot] = new QComboBox(this);
                 m_combo[slot]->setEditable(true);
                 m_combo[slot]->setInsertPolicy(QComboBox::NoInsert);
+                // Typed text is looked up as typed: a completion would pick
+                // the first longer value at the first key.
+                m_combo[slot]->setCompleter(nullptr);
                 layout->addWidget(m_combo[slot], row + 1, k);
                 connect(m_combo[slot], &QComboBox::currentIndexChanged, this, [this, slot] { OnSelection(slot); });
                 connect(m_combo[slot], &QComboBox::editTextChanged, this,

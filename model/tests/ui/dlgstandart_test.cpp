@@ -16,7 +16,9 @@
 #include "model/ui/dlgtrio.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -70,6 +72,28 @@ TEST_F(GradingDialogTest, UncoveredBaseIsRefusedUnlessBeyondBoundsIsAllowed)
     EXPECT_EQ(m_model.GetMainLadderon().GetIndex(CICModelLadderon::baseSize), 2);
     EXPECT_EQ(m_model.GetMainLadderon().GetAllowBeyondFigureBounds(), 1);
     EXPECT_EQ(m_model.GetAllowBeyondFigureBounds(), 1);
+}
+
+// A value typed into a combo is looked up as it stands after each key: the
+// first key of "170" is no "164", so the range around the base stays.
+TEST_F(GradingDialogTest, TypedValueIsTakenAsTypedNotCompleted)
+{
+    m_dialog.Combo(4)->setCurrentIndex(1);   // height minimum 170
+    ASSERT_EQ(m_dialog.Combo(3)->currentIndex(), 1);
+    ASSERT_EQ(m_dialog.Combo(5)->currentIndex(), 1);
+    m_dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog));
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        QComboBox* base = m_dialog.Combo(3);
+        QTest::mouseClick(base->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("17"));
+        EXPECT_EQ(base->currentText(), QStringLiteral("17"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0"));
+        EXPECT_EQ(base->currentIndex(), 1);
+        EXPECT_EQ(m_dialog.Combo(4)->currentIndex(), 1);   // the minimum stays 170
+    }
 }
 
 TEST_F(GradingDialogTest, GradingByGivenSizesDisablesTheRanges)
