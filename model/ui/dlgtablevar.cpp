@@ -52,6 +52,9 @@ CDlgNewTableVar::CDlgNewTableVar(QWidget* parent) : QDialog(parent)
     m_secondLabel = new QLabel(QStringLiteral("Второй параметр таблицы"), free);
     m_second = new QComboBox(free);
     m_second->setEditable(true);
+    // A name is taken as typed: a completion would turn "П1" into "П10".
+    m_first->setCompleter(nullptr);
+    m_second->setCompleter(nullptr);
     for (QWidget* w : {static_cast<QWidget*>(m_firstLabel), static_cast<QWidget*>(m_first),
                        static_cast<QWidget*>(m_allow), static_cast<QWidget*>(m_secondLabel),
                        static_cast<QWidget*>(m_second)})

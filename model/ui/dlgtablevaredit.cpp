@@ -41,6 +41,9 @@ CDlgTableVarEdit::CDlgTableVarEdit(QWidget* parent) : QDialog(parent)
     m_second = new QComboBox(this);
     m_first->setEditable(true);
     m_second->setEditable(true);
+    // A name is taken as typed: a completion would turn "П1" into "П10".
+    m_first->setCompleter(nullptr);
+    m_second->setCompleter(nullptr);
     m_common = new QLineEdit(this);
     layout->addWidget(new QLabel(QStringLiteral("Первый параметр"), this), 0, 0);
     layout->addWidget(m_first, 0, 1);
@@ -50,14 +53,16 @@ CDlgTableVarEdit::CDlgTableVarEdit(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_common, 2, 1);
     for (int p = 0; p < 2; ++p) {
         m_value[p] = new QLabel(this);
+        m_headerStepLabel[p] = new QLabel(this);
         m_tableStepLabel[p] = new QLabel(this);
         layout->addWidget(m_value[p], 0 + p, 2);
-        layout->addWidget(m_tableStepLabel[p], 0 + p, 3);
+        layout->addWidget(m_headerStepLabel[p], 0 + p, 3);
+        layout->addWidget(m_tableStepLabel[p], 0 + p, 4);
     }
     m_grid = new CGridCtrl(2, 2, 1, 1, this);
     m_grid->SetEditable(true);
-    layout->addWidget(m_grid, 3, 0, 1, 4);
-    kvmodelui::AddButtons(this, layout, {
+    layout->addWidget(m_grid, 3, 0, 1, 5);
+    const std::vector<QPushButton*> buttons = kvmodelui::AddButtons(this, layout, {
         {"Обновить", [this] { OnUpdate(); }},
         {"Заново сформировать заголовки таблицы", [this] { OnRebuildHeaders(); }},
         {"Очистить ячейки таблицы", [this] { OnClearCells(); }},
@@ -71,6 +76,8 @@ CDlgTableVarEdit::CDlgTableVarEdit(QWidget* parent) : QDialog(parent)
         {"Удалить", [this] { OnDelete(); }},
         {"Печать", [this] { OnPrint(); }},
     }, 4, 0, 4);
+    for (int i = 0; i < 4; ++i)
+        m_lineButtons[i] = buttons[size_t(4 + i)];
     MakeMenu();
     connect(m_grid, &CGridCtrl::gridNotify, this, [this](int code, int, int) {
         if (code == GVN_ENDLABELEDIT) {
@@ -311,7 +318,18 @@ void CDlgTableVarEdit::UpdateInfo()
                                                       : QStringLiteral("Текущее значение: ") + m_strCurrent[p]);
         m_tableStepLabel[p]->setText(m_strTableStep[p].isEmpty() ? QString()
                                                                  : QStringLiteral("Шаг таблицы: ") + m_strTableStep[p]);
+        QString headerStep;
+        if (!m_strHeaderStep[p].isEmpty() || !m_strHeaderWidth[p].isEmpty()) {
+            headerStep = QStringLiteral("Шаг заголовка: ") + m_strHeaderStep[p];
+            if (!m_strHeaderWidth[p].isEmpty())
+                headerStep += QLatin1Char('(') + m_strHeaderWidth[p] + QLatin1Char(')');
+        }
+        m_headerStepLabel[p]->setText(headerStep);
     }
+    // Columns carry the first parameter, rows the second: a table without
+    // one has no line of that kind to add.
+    for (int i = 0; i < 4; ++i)
+        m_lineButtons[i]->setVisible(!(i < 2 ? m_first : m_second)->currentText().isEmpty());
 }
 
 bool CDlgTableVarEdit::CheckParams()

@@ -96,6 +96,10 @@ private:
     QLineEdit* m_common = nullptr;
     QLabel* m_value[2] = {};
     QLabel* m_tableStepLabel[2] = {};
+    QLabel* m_headerStepLabel[2] = {};
+    // "Вставить столбец в начало", "Добавить столбец в конец", then the
+    // same two for rows.
+    QPushButton* m_lineButtons[4] = {};
     CICCalculator* m_pCalc = nullptr;
     CICTableVarGrid m_cells;
     QString m_strCurrent[2];

@@ -81,17 +81,20 @@ bool ChooseStandardSet(QWidget* parent, QString& name)
         && StandardSetChooser()(parent, CICModelLadderon::GetFolder(), name);
 }
 
-void AddButtons(QWidget* parent, QGridLayout* layout, const std::vector<ButtonSpec>& buttons, int row, int column,
-                int perRow)
+std::vector<QPushButton*> AddButtons(QWidget* parent, QGridLayout* layout, const std::vector<ButtonSpec>& buttons,
+                                     int row, int column, int perRow)
 {
+    std::vector<QPushButton*> made;
     int n = 0;
     for (const ButtonSpec& spec : buttons) {
         auto* button = new QPushButton(QString::fromUtf8(spec.text), parent);
         button->setAutoDefault(false);
         layout->addWidget(button, row + n / perRow, column + n % perRow);
         QObject::connect(button, &QPushButton::clicked, parent, spec.action);
+        made.push_back(button);
         ++n;
     }
+    return made;
 }
 
 QDialogButtonBox* OkCancel(QDialog* dialog, Qt::Orientation orientation)

@@ -13,6 +13,7 @@
 
 class QDialogButtonBox;
 class QGridLayout;
+class QPushButton;
 class QListWidget;
 class QWidget;
 
@@ -43,7 +44,7 @@ struct ButtonSpec
     const char* text;
     std::function<void()> action;
 };
-void AddButtons(QWidget* parent, QGridLayout* layout, const std::vector<ButtonSpec>& buttons, int row, int column,
+std::vector<QPushButton*> AddButtons(QWidget* parent, QGridLayout* layout, const std::vector<ButtonSpec>& buttons, int row, int column,
                 int perRow);
 // The commands of a dialog over the named files of a folder, "Новая" to
 // "Удалить", followed by its own buttons.

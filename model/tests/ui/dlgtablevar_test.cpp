@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
+#include <QTest>
 
 namespace {
 
@@ -168,6 +170,64 @@ TEST_F(TableVarDialogTest, EditorRebuildsHeadersKeepsCellsAndWritesTheFormula)
     EXPECT_EQ(table.GetRowCount(), 5);
     EXPECT_EQ(table.GetColumnCount(), 1);
     EXPECT_EQ(m_formulas.GetText(2, CICFormulas::fldFormula), QStringLiteral("T(P1;P2)"));
+}
+
+// The steps the editor recognises in the headers are shown beside the
+// parameter, a range's width in brackets; the buttons that add columns or
+// rows are there only for a parameter the table has.
+TEST_F(TableVarDialogTest, EditorShowsHeaderStepsAndOnlyTheLinesItsParametersHave)
+{
+    const auto shown = [](QDialog& dialog, const QString& start) {
+        QStringList texts;
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->isVisible() && label->text().startsWith(start))
+                texts << label->text();
+        return texts;
+    };
+    const auto button = [](QDialog& dialog, const char* text) -> QPushButton* {
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(text))
+                return b;
+        return nullptr;
+    };
+    const char* columnButtons[] = {"Вставить столбец в начало", "Добавить столбец в конец"};
+    const char* rowButtons[] = {"Вставить строку в начало", "Добавить строку в конец"};
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        CICTableVar table;
+        table.SetParam1Name(QStringLiteral("P1"));
+        table.SetDimensions(3, second ? 2 : 1);
+        table.SetRowHeader(0, QStringLiteral("44-45"));
+        table.SetRowHeader(1, QStringLiteral("46-47"));
+        table.SetRowHeader(2, QStringLiteral("48-49"));
+        if (second) {
+            table.SetParam2Name(QStringLiteral("P2"));
+            table.SetColumnHeader(0, QStringLiteral("164"));
+            table.SetColumnHeader(1, QStringLiteral("170"));
+        }
+        CDlgTableVarEdit dialog;
+        dialog.m_pFormulas = &m_formulas;
+        dialog.m_pTableVar = &table;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QStringList steps{QStringLiteral("Шаг заголовка: 2(1)")};
+        if (second)
+            steps << QStringLiteral("Шаг заголовка: 6");
+        EXPECT_EQ(shown(dialog, QStringLiteral("Шаг заголовка:")), steps);
+        for (const char* text : columnButtons) {
+            ASSERT_NE(button(dialog, text), nullptr) << text;
+            EXPECT_TRUE(button(dialog, text)->isVisible()) << text;
+        }
+        for (const char* text : rowButtons) {
+            ASSERT_NE(button(dialog, text), nullptr) << text;
+            EXPECT_EQ(button(dialog, text)->isVisible(), second) << text;
+        }
+        // A column added at the end follows the step, which stays shown.
+        QTest::mouseClick(button(dialog, columnButtons[1]), Qt::LeftButton);
+        EXPECT_EQ(dialog.Grid()->GetItemText(0, 4), QStringLiteral("50-51"));
+        EXPECT_EQ(shown(dialog, QStringLiteral("Шаг заголовка:")), steps);
+        dialog.hide();
+    }
 }
 
 TEST_F(TableVarDialogTest, CancellingANewTableSetsTheDeleteFlag)
