@@ -163,6 +163,7 @@ int ImportModelFile(CICModel& model, const QString& path, CICEnvironment* enviro
     model.m_nCreateTime = kv::CreatedSecs(source);
 
     QString inner;
+    bool dosRefusal = false;
     try {
         QFile file(source);
         if (info.size() > kModelFileMaxBytes || !file.open(QIODevice::ReadOnly))
@@ -178,6 +179,12 @@ int ImportModelFile(CICModel& model, const QString& path, CICEnvironment* enviro
             try {
                 if (const DosModelImporter& importer = DosImporterSlot())
                     importer(model, source, kx, ky, info.fileName());
+            } catch (const CICException&) {
+                // The DOS reader's refusal speaks for itself: it is no
+                // algorithm that failed to load.
+                model.Clear();
+                dosRefusal = true;
+                throw;
             } catch (...) {
                 model.Clear();
                 throw;
@@ -190,6 +197,10 @@ int ImportModelFile(CICModel& model, const QString& path, CICEnvironment* enviro
         if (kx > 0 && ky > 0 && !dosOnly)
             ScalePieces(model, kx, ky);
         return 1;
+    } catch (const CICException& e) {
+        if (dosRefusal)
+            throw;
+        inner = e.GetErrorMessage().left(2048);
     } catch (const CException& e) {
         inner = e.GetErrorMessage().left(2048);
     }

@@ -18,8 +18,8 @@ namespace kv {
 // are above 0. 1 when filled. CICException 2016 when there is no such file;
 // 2267 with the path and the reader's message when it cannot be read (the
 // model then holds what was read before the fault; nothing of a DOS file).
-// A DOS file its reader refuses is reported by the reader and gives 1 with
-// an empty model.
+// A DOS file its reader refuses throws the reader's own CICException (not
+// wrapped in 2267: the file is no algorithm) and leaves the model empty.
 // dosOnly: the factors scale DOS models only (the model import operator's
 // legacy factor).
 int ImportModelFile(CICModel& model, const QString& path, CICEnvironment* environment, double kx = -1.0, double ky = -1.0,

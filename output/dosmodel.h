@@ -262,8 +262,8 @@ namespace kv {
 // The DOS model file converted into the model: its grid as the main set's
 // grading information, one trio per valid size and height with every
 // piece graded and converted, scaled by kx and ky when both are above 0.
-// 0 when filled; -1 when the reader refused the file, which it reported
-// (the model is left as it was).
+// 0 when filled. A file the reader refuses throws the reader's CICException
+// (2022, 2239, 10044) unreported; the model is left as it was.
 int ImportDosModel(CICModel& model, const QString& file, double kx, double ky, const QString& name);
 
 } // namespace kv

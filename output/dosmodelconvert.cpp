@@ -380,14 +380,10 @@ namespace kv {
 
 int ImportDosModel(CICModel& model, const QString& file, double kx, double ky, const QString& name)
 {
+    // A file the reader refuses goes back with the reader's message, which
+    // the caller shows once; the model is not touched.
     CICDosModel dos;
-    try {
-        dos.Read(file, name);
-    } catch (const CICException& e) {
-        // A file the reader refuses: its own report, and no model.
-        e.ReportError(kv::MsgOk | kv::MsgIconError);
-        return -1;
-    }
+    dos.Read(file, name);
     if (kx > 0 && ky > 0)
         dos.ScalePieces(kx, ky);
     model.DeleteAdditionalSets();

@@ -297,18 +297,31 @@ TEST_F(ModelFileImportTest, ScaleFactorsAndTheDosModelFolder)
     EXPECT_EQ(Error(missing, QStringLiteral("\\\\..\\flag0.mod")), kv::FormatStr(2016, QStringLiteral("\\\\..\\flag0.mod")));
 }
 
-TEST_F(ModelFileImportTest, RefusedDosFileIsReportedByItsReaderAndLeavesTheModelEmpty)
+TEST_F(ModelFileImportTest, RefusedDosFileGivesTheReadersMessageOnceAndLeavesTheModelEmpty)
 {
-    // An untagged file that does not begin with its own name: the reader's
-    // own message, and an empty model read (no exception).
+    // An untagged file that does not begin with its own name, and a tagged
+    // one cut short: the reader's own message as the one error, not
+    // wrapped as an algorithm that failed to load, shown by nobody yet.
+    QFile whole(DosData(QStringLiteral("tagged0401.mod")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray tagged = whole.readAll();
+    QFile cut(m_dir.filePath(QStringLiteral("cut.mod")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(tagged.left(tagged.size() / 2));
+    cut.close();
     const QString path = Copy("KURTKA.MOD", m_dir.filePath(QStringLiteral("OTHER.MOD")));
+    const QString good = Copy("flag0.mod", m_dir.filePath(QStringLiteral("flag0.mod")));
     CICModel model;
-    EXPECT_EQ(Error(model, path), QString());
-    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
-    EXPECT_EQ(kv::CurrentRecordingService()->shown.front().text, kv::FormatStr(2239, QStringLiteral("OTHER.MOD")));
-    EXPECT_EQ(model.GetTrioCount(), 0);
+    for (const auto& [file, title] : {std::pair{path, QStringLiteral("OTHER.MOD")},
+                                      std::pair{cut.fileName(), QStringLiteral("cut.mod")}}) {
+        ASSERT_EQ(Error(model, good), QString());
+        ASSERT_GT(model.GetTrioCount(), 0);
+        EXPECT_EQ(Error(model, file), kv::FormatStr(2239, title)) << title.toStdString();
+        EXPECT_TRUE(kv::CurrentRecordingService()->shown.empty()) << title.toStdString();
+        EXPECT_EQ(model.GetTrioCount(), 0) << title.toStdString();
+    }
     // A missing name is tried without its extension.
-    Copy("flag0.mod", m_dir.filePath(QStringLiteral("flag0")));
+    QFile::rename(good, m_dir.filePath(QStringLiteral("flag0")));
     EXPECT_EQ(Error(model, m_dir.filePath(QStringLiteral("flag0.cnstr"))), QString());
     EXPECT_GT(model.GetTrioCount(), 0);
 }

@@ -22,6 +22,7 @@
 #include "model/modelimport.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
+#include "platform/messages.h"
 #include "settings/paramscommon.h"
 
 #include <QBuffer>
@@ -184,6 +185,23 @@ TEST_F(ImportReadersTest, FilesThatCannotBeReadAreRefusedWithTheirMessage)
         EXPECT_EQ(error, kv::FormatStr(2267, path, c.inner));
         ExpectNothingAdded(error, error.toStdString());
     }
+    // A DOS model file cut short, and one that does not begin with its own
+    // name: the DOS reader's message alone, once, and nothing taken over.
+    QFile dos(QStringLiteral(KV_TEST_DATA_DIR "/dosmodel/tagged0401.mod"));
+    ASSERT_TRUE(dos.open(QIODevice::ReadOnly));
+    const QByteArray tagged = dos.readAll();
+    QFile kurtka(QStringLiteral(KV_TEST_DATA_DIR "/dosmodel/KURTKA.MOD"));
+    ASSERT_TRUE(kurtka.open(QIODevice::ReadOnly));
+    Write(QStringLiteral("cut.mod"), tagged.left(tagged.size() / 2));
+    Write(QStringLiteral("other.mod"), kurtka.readAll());
+    for (const char* name : {"cut.mod", "other.mod"}) {
+        kv::CurrentRecordingService()->Clear();
+        const QString error = Import(IR_MODEL, QString::fromLatin1(name) + QStringLiteral(" 10 Л2 т л 0"));
+        EXPECT_EQ(error, kv::FormatStr(2239, QString::fromLatin1(name))) << name;
+        EXPECT_TRUE(kv::CurrentRecordingService()->shown.empty()) << name;
+        ExpectNothingAdded(error, name);
+    }
+
     // The reader itself: a folder is no model file.
     CICModel model;
     try {
