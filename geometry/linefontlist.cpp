@@ -74,6 +74,13 @@ int CICLineFontList::LoadFontFile(CICLineFont& font, const QString& path)
     }
 }
 
+int CICLineFontList::CheckChosenFontFile(const QString& path)
+{
+    m_damaged.remove(path);
+    CICLineFont probe;
+    return LoadFontFile(probe, path);
+}
+
 CICLineFontList& CICLineFontList::Current()
 {
     static CICLineFontList builtIn;

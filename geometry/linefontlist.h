@@ -35,6 +35,10 @@ public:
     // Loads a font file; a damaged file is reported once and not read again
     // until it changes.
     int LoadFontFile(CICLineFont& font, const QString& path);
+    // A font file the user has just chosen: read afresh, so that a damaged
+    // one is reported at every choice, and remembered as damaged, so that
+    // binding it afterwards says nothing more. 1 when it reads whole.
+    int CheckChosenFontFile(const QString& path);
 
     // The list in use: the one installed, else a built-in one.
     static CICLineFontList& Current();

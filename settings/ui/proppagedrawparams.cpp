@@ -2,6 +2,7 @@
 
 #include "geometry/drawparams.h"
 #include "geometry/linefont.h"
+#include "geometry/linefontlist.h"
 #include "geometry/planarmath.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
@@ -565,6 +566,12 @@ void CICPropPageAnnotation::OnFontButton(bool altCtrl)
         if (!read || !font.Store(kv::JoinPath(folder, title + QStringLiteral(".kvfont"))))
             return;
     }
+    // The font the block will be bound to is read now: a wrong one is told
+    // at every choice, not only the first time the session binds it.
+    QString fontPath;
+    CICLineFontList& fonts = m_params.GetLineFonts();
+    if (fonts.GetFontPath(title, fontPath) && QFileInfo::exists(fontPath))
+        fonts.CheckChosenFontFile(fontPath);
     SetText(IDC_FONT, title);
     SetModified();
 }

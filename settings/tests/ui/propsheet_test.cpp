@@ -338,6 +338,49 @@ TEST_F(PropSheetTest, ConfirmedInscriptionFontIsBoundToTheBlock)
     EXPECT_EQ(QFileInfo(block.GetFont()->GetPath()).fileName(), QStringLiteral("Prima.kvfont"));
 }
 
+// A font file of another kind chosen with "..." is told every time it is
+// chosen, in the same session too, and once only: binding it at Apply or
+// OK says nothing more.
+TEST_F(PropSheetTest, WrongFontFileIsToldAtEveryChoice)
+{
+    const QString fonts = m_dir.filePath(QStringLiteral("fonts"));
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    m_params.m_strProgramPath = m_dir.path();
+    m_params.LoadDrawParamsFonts();
+    m_pick = fonts + QStringLiteral("/Bad.kvfont");
+    {
+        QFile bad(m_pick);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("notfont and more");
+    }
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        CICPropSheetVuredaruzaz sheet(m_params);
+        QStringList atChoice, atEnd;
+        QTimer::singleShot(0, [&] {
+            QTabBar* bar = sheet.Tabs()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+            CICPropPage* page = sheet.AnnotationPage(0);
+            kv::CurrentRecordingService()->Clear();
+            QTest::mouseClick(page->ItemAs<QAbstractButton>(CICPropPageAnnotation::IDC_FONT_BUTTON), Qt::LeftButton);
+            for (const auto& entry : kv::CurrentRecordingService()->shown)
+                atChoice << entry.text;
+            kv::CurrentRecordingService()->Clear();
+            QAbstractButton* apply = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply);
+            if (apply->isEnabled())
+                QTest::mouseClick(apply, Qt::LeftButton);
+            QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            for (const auto& entry : kv::CurrentRecordingService()->shown)
+                atEnd << entry.text;
+        });
+        ASSERT_EQ(sheet.exec(), QDialog::Accepted);
+        EXPECT_EQ(atChoice, QStringList{kv::LoadStr(2025)});
+        EXPECT_EQ(atEnd, QStringList());
+        const CICDrawInscriptionParams& block = m_params.GetDrawParams(m_params.m_nDrawParamsType)->m_pieceAnnotation;
+        EXPECT_EQ(block.m_strFontName, QStringLiteral("Bad"));
+    }
+}
+
 // A block whose stored parameters mark it as placed shows its placement
 // group; the placement and strip mode clicked there are kept and shown again.
 TEST_F(PropSheetTest, PlacedBlockOffersAndKeepsItsPlacement)
