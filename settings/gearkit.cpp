@@ -83,24 +83,36 @@ void CICGearKit::Serialize(CArchive& ar)
         return;
     }
     // Read aside: a damaged list leaves the kit as it was.
+    CICGearKit read;
+    read.ReadEntries(ar, kMinEntryBytes);
+    m_arGears = std::move(read.m_arGears);
+    m_strName = read.m_strName;
+}
+
+void CICGearKit::LoadKeepingWhatWasRead(CArchive& ar)
+{
+    m_arGears.clear();
+    m_strName.clear();
+    // A count the rest of the file cannot hold ends at the file's end.
+    ReadEntries(ar, 0);
+}
+
+void CICGearKit::ReadEntries(CArchive& ar, int minEntryBytes)
+{
     uint16_t version = 0;
     int32_t count = 0;
     ar >> version;   // every version reads alike
-    const QString name = ar.ReadString();
+    m_strName = ar.ReadString();
     ar >> count;
-    kv::CheckStoredCount(ar, count, kMinEntryBytes);
-    std::vector<std::unique_ptr<CICGear>> gears;
-    gears.reserve(size_t(count));
+    kv::CheckStoredCount(ar, count, minEntryBytes);
     for (int32_t i = 0; i < count; ++i) {
         bool backReference = false;
         CObject* object = ar.ReadObject(KV_RUNTIME_CLASS(CICGear), &backReference);
         if (object == nullptr)
             continue;   // a null entry has nothing to show
         auto* gear = static_cast<CICGear*>(object);
-        gears.push_back(backReference ? CopyOf(*gear) : std::unique_ptr<CICGear>(gear));
+        m_arGears.push_back(backReference ? CopyOf(*gear) : std::unique_ptr<CICGear>(gear));
     }
-    m_arGears = std::move(gears);
-    m_strName = name;
 }
 
 int CICGearKit::IsEqual(const CICGearKit& other) const
@@ -149,17 +161,29 @@ QString GetGearCatalogueFilePath(const QString& sizeSignPath)
     return kv::JoinPath(kv::LocalPath(sizeSignPath), kv::LoadStr(IDS_GEAR_CATALOGUE_FILE));
 }
 
-int LoadGearCatalogue(CICGearKit& kit, const QString& sizeSignPath, CICDatabaseIB* dispatcher)
+int LoadGearCatalogue(CICGearKit& kit, const QString& sizeSignPath, CICDatabaseIB* dispatcher, bool* damaged)
 {
+    if (damaged != nullptr)
+        *damaged = false;
     if (dispatcher != nullptr)
         return kit.LoadFromDatabase(*dispatcher);
-    // A damaged file is reported (the kit stays as it was): the next edit
-    // would write the catalogue over it.
+    // A damaged file is reported, and the kit takes the entries read before
+    // the fault: they are all of the catalogue that is left.
     CICGearKit read;
-    if (!kv::ReadArchiveFile(GetGearCatalogueFilePath(sizeSignPath), [&](CArchive& ar) { read.Serialize(ar); }))
-        return 0;
-    kit.TakeFrom(read);
-    return 1;
+    bool opened = false;
+    if (kv::ReadArchiveFile(GetGearCatalogueFilePath(sizeSignPath), [&](CArchive& ar) {
+            opened = true;
+            read.LoadKeepingWhatWasRead(ar);
+        })) {
+        kit.TakeFrom(read);
+        return 1;
+    }
+    if (opened) {
+        kit.TakeFrom(read);
+        if (damaged != nullptr)
+            *damaged = true;
+    }
+    return 0;
 }
 
 void SaveGearCatalogue(CICGearKit& kit, const QString& sizeSignPath)

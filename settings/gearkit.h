@@ -24,6 +24,9 @@ public:
     // Loading replaces the entries; the texts of entries of CICGear and of
     // classes derived from it are read in whichever form they were stored.
     void Serialize(CArchive& ar) override;
+    // Loading for a file that is all there is of a list: the entries go to
+    // the kit as they are read, so that those before a fault stay.
+    void LoadKeepingWhatWasRead(CArchive& ar);
     // Same name and, position by position, entries of the same class that
     // are IsEqual.
     int IsEqual(const CICGearKit& other) const;
@@ -47,6 +50,8 @@ public:
     int32_t m_bUnicode = 0;
 
 private:
+    void ReadEntries(CArchive& ar, int minEntryBytes);
+
     std::vector<std::unique_ptr<CICGear>> m_arGears;
 };
 
@@ -54,9 +59,12 @@ private:
 QString GetGearCatalogueFilePath(const QString& sizeSignPath);
 
 // The catalogue: from the dispatcher connection when one is given,
-// otherwise from the catalogue file. 1 on success; on failure the kit keeps
-// what it held (a fetch that fails empties it).
-int LoadGearCatalogue(CICGearKit& kit, const QString& sizeSignPath, CICDatabaseIB* dispatcher);
+// otherwise from the catalogue file. 1 on success. A file that cannot be
+// opened leaves the kit as it held; a damaged one is reported, the kit takes
+// the entries read before the fault and damaged (when given) is set. A
+// fetch that fails empties the kit.
+int LoadGearCatalogue(CICGearKit& kit, const QString& sizeSignPath, CICDatabaseIB* dispatcher,
+                      bool* damaged = nullptr);
 // Rewrites the catalogue file (texts in the UTF-16 form); a failure throws
 // the CICException of the save and leaves the old file.
 void SaveGearCatalogue(CICGearKit& kit, const QString& sizeSignPath);

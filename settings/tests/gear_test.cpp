@@ -240,13 +240,22 @@ TEST(GearTest, CatalogueFileRoundTripAndFailures)
     EXPECT_EQ(LoadGearCatalogue(back, folder, nullptr), 1);
     EXPECT_EQ(back.IsEqual(kit), 1);
 
-    // A damaged file changes nothing.
+    // A damaged file is told, and the kit holds what was read before the
+    // fault: here the name and no entry.
     QFile file(GetGearCatalogueFilePath(folder));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(Word(1) + TextA(QStringLiteral("L")) + Int(5));
     file.close();
-    EXPECT_EQ(LoadGearCatalogue(back, folder, nullptr), 0);
-    EXPECT_EQ(back.IsEqual(kit), 1);
+    bool damaged = false;
+    EXPECT_EQ(LoadGearCatalogue(back, folder, nullptr, &damaged), 0);
+    EXPECT_TRUE(damaged);
+    EXPECT_EQ(back.m_strName, QStringLiteral("L"));
+    EXPECT_EQ(back.GetSize(), 0);
+    // A file that cannot be opened leaves the kit alone.
+    ASSERT_TRUE(QFile::remove(GetGearCatalogueFilePath(folder)));
+    EXPECT_EQ(LoadGearCatalogue(kit, folder, nullptr, &damaged), 0);
+    EXPECT_FALSE(damaged);
+    EXPECT_EQ(kit.GetSize(), 1);
     // The dispatcher's side is in settings_db_tests: the database engine it
     // loads keeps threads and thread storage that the leak check here trips on.
 }

@@ -41,7 +41,7 @@ void CICDlgGearDictionary::OnInitDialog()
     SetFitScreenHeight(true);
     setWindowTitle(kv::LoadStr(2250));
     CICGearKit kit;
-    const bool read = LoadGearCatalogue(kit, m_strSizeSignPath, m_pDatabase) != 0;
+    const bool read = LoadGearCatalogue(kit, m_strSizeSignPath, m_pDatabase, &m_bFileDamaged) != 0;
     if (m_pDatabase != nullptr) {
         m_bDatabaseRead = read;
         m_bEditable = 0;
@@ -73,11 +73,15 @@ bool CICDlgGearDictionary::EndCellEdit()
         e.ReportError();
         return false;
     }
+    m_bFileDamaged = false;
     return true;
 }
 
 void CICDlgGearDictionary::OnCellEditEnded()
 {
+    // A damaged file is written over at the user's OK only.
+    if (m_bFileDamaged && m_pTarget == nullptr)
+        return;
     const int current = m_table.GetCurRecord();
     if (current >= 0
         && m_table.GetField(CICDataSetGearDictionary::colCode)->GetAsString(m_table.GetRecordPtr(current)).isEmpty())

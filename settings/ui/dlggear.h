@@ -36,6 +36,9 @@ private:
     CICGear* m_pTarget;
     CICDataSetGearDictionary m_table;
     bool m_bDatabaseRead = false;
+    // The catalogue file broke off: the grid holds what was read, and the
+    // file is written only at OK, not at each edit.
+    bool m_bFileDamaged = false;
 };
 
 class CICDlgGearInfo : public CDlgGrid

@@ -194,6 +194,49 @@ TEST_F(GearDialogTest, ACatalogueFileCutShortIsToldAtEachOpening)
     }
 }
 
+// A catalogue file cut short shows the entries read before the cut. Edits
+// leave the file alone until OK, which writes those entries with the new
+// one; the file then opens whole.
+TEST_F(GearDialogTest, ACatalogueCutShortKeepsWhatWasReadThroughAnEdit)
+{
+    WriteCatalogue();
+    QFile file(CataloguePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() - 3));
+    const QByteArray cut = (file.seek(0), file.readAll());
+    file.close();
+    {
+        CICDlgGearDictionary dialog;
+        dialog.m_strSizeSignPath = m_dir.path();
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        CICDbGrid* grid = dialog.Grid();
+        grid->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+        CICDataSetGearDictionary& table = dialog.Table();
+        ASSERT_EQ(table.GetNumRecords(), 1);
+        EXPECT_EQ(table.GetField(CICDataSetGearDictionary::colCode)->GetAsString(table.GetRecordPtr(0)),
+                  QStringLiteral("A1"));
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(table.GetNumRecords(), 2);
+        EditCell(grid, 2, CICDataSetGearDictionary::colKind, QStringLiteral("k"));
+        EditCell(grid, 2, CICDataSetGearDictionary::colCode, QStringLiteral("B2"));
+        EditCell(grid, 2, CICDataSetGearDictionary::colInfo, QStringLiteral("Кнопка"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), cut);   // no edit wrote over it
+        file.close();
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    }
+    kv::CurrentRecordingService()->Clear();
+    CICGearKit kit;
+    ASSERT_EQ(LoadGearCatalogue(kit, m_dir.path(), nullptr), 1);
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.empty());
+    ASSERT_EQ(kit.GetSize(), 2);
+    EXPECT_EQ(kit.GetAt(0)->m_strCode, QStringLiteral("A1"));
+    EXPECT_EQ(kit.GetAt(1)->m_strCode, QStringLiteral("B2"));
+}
+
 // The model's accessories: Ctrl+A chooses the new row from the catalogue.
 TEST_F(GearDialogTest, ModelAccessoriesAppendTheChosenEntryOnCtrlA)
 {
