@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <cmath>
+
 using kv::grid::SysColour;
 using kv::grid::ToQColor;
 
@@ -248,6 +250,20 @@ bool CGridCtrl::DrawFixedCell(QPainter* dc, int row, int col, QRect rect, bool)
     return true;
 }
 
+namespace {
+
+// A frame that shows on the cell's colour: black, or white where white
+// stands out more (by the colour's luminance, so pure red keeps black).
+QColor FrameColour(const QColor& back)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const double luminance =
+        0.2126 * linear(back.redF()) + 0.7152 * linear(back.greenF()) + 0.0722 * linear(back.blueF());
+    return luminance < 0.179 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+} // namespace
+
 bool CGridCtrl::DrawCell(QPainter* dc, int row, int col, QRect rect, bool)
 {
     if (!m_bAllowDraw)
@@ -266,7 +282,9 @@ bool CGridCtrl::DrawCell(QPainter* dc, int row, int col, QRect rect, bool)
     const bool printing = m_bPrinting || IsPrinting(dc);
     if (!printing && (cell->state & GVIS_FOCUSED)) {
         dc->fillRect(Enlarged(rect), back);
-        dc->setPen(Qt::black);
+        // The frame must stand out from whatever colour the cell has: a
+        // black frame vanishes on a dark comment or cut row.
+        dc->setPen(FrameColour(back));
         dc->setBrush(Qt::NoBrush);
         dc->drawRect(rect.adjusted(0, 0, -1, -1));
         rect.adjust(1, 1, -1, -1);
@@ -280,7 +298,9 @@ bool CGridCtrl::DrawCell(QPainter* dc, int row, int col, QRect rect, bool)
         rect.adjust(0, 0, -2, -2);
     }
     if (!printing && (cell->state & GVIS_DROPHILITED)) {
-        dc->setPen(Qt::black);
+        dc->setPen(FrameColour((cell->state & GVIS_SELECTED) && !(cell->state & GVIS_FOCUSED)
+                                   ? palette().color(QPalette::Highlight)
+                                   : back));
         dc->setBrush(Qt::NoBrush);
         dc->drawRect(rect.adjusted(0, 0, -1, -1));
     }

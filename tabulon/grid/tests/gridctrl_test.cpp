@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -301,6 +302,33 @@ TEST(GridPaintTest, FocusCellKeepsItsBackgroundAndSelectedCellsTakeTheHighlight)
     grid.SetDoubleBuffering(false);
     const QImage direct = grid.viewport()->grab().toImage();
     EXPECT_EQ(buffered, direct);
+}
+
+// The focus frame shows on any cell colour: a dark comment row gets a light
+// frame, a light cell keeps the dark one.
+TEST(GridPaintTest, FocusFrameStandsOutFromTheCellColour)
+{
+    struct Case { COLORREF colour; bool lightFrame; };
+    const Case cases[] = {{0x000000, true}, {0x404040, true}, {0x800000, true},
+                          {0xFFFFFF, false}, {0x0000FF, false}, {0xC0C0C0, false}};
+    for (const Case& c : cases) {
+        TestGrid grid(4, 4, 1, 1);
+        SizeColumns(grid, 60);
+        SizeRows(grid, 20);
+        ShowGrid(grid, 300, 200);
+        for (int col = 1; col < 4; ++col)
+            grid.SetItemBkColour(2, col, c.colour);
+        grid.SetFocusCell(2, 2);
+        const QImage image = Paint(grid);
+        QRect focus;
+        grid.GetCellRect(2, 2, &focus);
+        const QColor back = image.pixelColor(focus.center());
+        for (const QPoint at : {focus.topLeft() + QPoint(5, 0), focus.topLeft() + QPoint(0, 5)}) {
+            const QColor frame = image.pixelColor(at);
+            EXPECT_GT(std::abs(frame.lightness() - back.lightness()), 100) << std::hex << c.colour;
+            EXPECT_EQ(frame.lightness() > back.lightness(), c.lightFrame) << std::hex << c.colour;
+        }
+    }
 }
 
 // A cut row in a black "Ограничение" colour: its text stays readable; a
