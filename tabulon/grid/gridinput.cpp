@@ -203,11 +203,14 @@ void CGridCtrl::keyPressEvent(QKeyEvent* event)
     else if (key >= 'A' && key <= 'Z' && (modifiers & Qt::ControlModifier))
         OnKeyDown(key, modifiers);
     const QString text = event->text();
+    // Alt and the logo key make keys of the window (Alt+0, a menu letter),
+    // never characters of a cell, even when the window takes no such key.
+    const bool frameKey = (modifiers & (Qt::AltModifier | Qt::MetaModifier)) && !(modifiers & Qt::ControlModifier);
     // The space bar types a blank with Ctrl too, whatever the platform
     // makes of it: X11 gives Ctrl+Space the character 0, others none.
-    if (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_BACK || key == VK_SPACE)
+    if (!frameKey && (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_BACK || key == VK_SPACE))
         OnChar(key, modifiers);
-    else if (!text.isEmpty() && key != VK_DELETE)
+    else if (!frameKey && !text.isEmpty() && key != VK_DELETE)
         OnChar(text.at(0).unicode(), modifiers);
     event->accept();
 }

@@ -82,6 +82,15 @@ std::unique_ptr<QKeyEvent> AsLatinKey(const QKeyEvent* event)
     return key;
 }
 
+// Alt (or the logo key) with a character: a key of the window, which the
+// window may have no use for now; the cell never gets its character.
+bool IsWindowCharKey(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    return (modifiers & (Qt::AltModifier | Qt::MetaModifier)) && !(modifiers & Qt::ControlModifier)
+        && !event->text().isEmpty() && event->text().front().isPrint();
+}
+
 // Whether the editor takes the key for itself before the window's
 // shortcuts see it, judged by the key pressed. A key the editor keeps never
 // reaches the table's commands: what is typed stays in the cell.
@@ -242,6 +251,10 @@ void CInPlaceEdit::CancelEdit()
 
 void CInPlaceEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (IsWindowCharKey(event)) {
+        event->ignore();
+        return;
+    }
     if (auto latin = AsLatinKey(event)) {
         QPlainTextEdit::keyPressEvent(latin.get());
         if (latin->isAccepted())
@@ -454,6 +467,10 @@ bool CComboEdit::event(QEvent* event)
 
 void CComboEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (IsWindowCharKey(event)) {
+        event->ignore();
+        return;
+    }
     if (auto latin = AsLatinKey(event)) {
         QLineEdit::keyPressEvent(latin.get());
         if (latin->isAccepted())

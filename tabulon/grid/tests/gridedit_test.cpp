@@ -8,6 +8,7 @@
 #include "platform/regstore.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -158,6 +159,58 @@ TEST(GridKeyboardTest, TabFromAnEdgeCellMovesTheFocusOnInTheWindow)
         EXPECT_EQ(QApplication::focusWidget(), c.focus) << c.from.row << "," << c.from.col;
         EXPECT_EQ(grid->GetFocusCell(), c.to) << c.from.row << "," << c.from.col;
     }
+}
+
+// Alt with a key is the window's (its command, a menu letter), never a
+// character of a cell: not typed into the grid, nor into a cell's editor,
+// whether the window has that key enabled, disabled or not at all.
+TEST(GridKeyboardTest, AltKeysAreTheWindowsAndTypeNothing)
+{
+    QWidget window;
+    auto* grid = new EditGrid;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(grid);
+    int palette = 0;
+    auto* enabled = new QAction(&window);
+    enabled->setShortcut(QKeySequence(Qt::ALT | Qt::Key_0));
+    QObject::connect(enabled, &QAction::triggered, [&palette] { ++palette; });
+    auto* disabled = new QAction(&window);
+    disabled->setShortcut(QKeySequence(Qt::ALT | Qt::Key_5));
+    disabled->setEnabled(false);
+    window.addAction(enabled);
+    window.addAction(disabled);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    grid->SetItemText(2, 1, QStringLiteral("ab"));
+    struct Case { int key; int triggered; };
+    const Case cases[] = {{Qt::Key_0, 1}, {Qt::Key_5, 0}, {Qt::Key_Q, 0}};
+    for (const bool editing : {false, true}) {
+        for (const Case& c : cases) {
+            grid->setFocus();
+            grid->SetFocusCell(2, 1);
+            if (editing) {
+                QTest::keyClick(grid, Qt::Key_Return);
+                ASSERT_NE(Editor(*grid), nullptr);
+            }
+            palette = 0;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.key), Qt::AltModifier);
+            EXPECT_EQ(palette, c.triggered) << c.key << editing;
+            if (editing) {
+                ASSERT_NE(Editor(*grid), nullptr) << c.key;
+                EXPECT_EQ(Editor(*grid)->GetWindowText(), QStringLiteral("ab")) << c.key;
+                QTest::keyClick(Editor(*grid), Qt::Key_Escape);
+            }
+            EXPECT_EQ(grid->GetInPlaceControl(), nullptr) << c.key << editing;
+            EXPECT_EQ(grid->GetItemText(2, 1), QStringLiteral("ab")) << c.key << editing;
+        }
+    }
+    // Without Alt the same key is typed.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_0);
+    ASSERT_NE(Editor(*grid), nullptr);
+    EXPECT_EQ(Editor(*grid)->GetWindowText(), QStringLiteral("ab0"));
 }
 
 TEST(GridEditTest, TypedLetterOpensTheEditorAndEnterStoresTheText)
