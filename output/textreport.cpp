@@ -21,6 +21,8 @@ constexpr int kContinuationLines = 7;
 constexpr int kMaxSubRows = 1000;
 // "Не удалось записать файл "%s"."
 constexpr unsigned IDS_CANNOT_WRITE_REPORT = 2293;
+// "Не удалось показать файл\n%s\n..."
+constexpr unsigned IDS_CANNOT_SHOW_FILE = 64430;
 
 QByteArray ToUtf16Le(const QString& text)
 {
@@ -236,12 +238,17 @@ bool CICTextReport::Show()
         return false;
     QString program;
     QStringList arguments;
+    const QString output = LocalOutputPath();
+    bool shown = false;
     if (GetFollowUpCommand(program, arguments))
-        return kv::StartProgramDetached(program, arguments);
-    // No viewer set (the default): the desktop's program for the file.
-    if (m_strScriptPath.isEmpty() && m_strViewerCommand.isEmpty())
-        return kv::OpenWithDesktop(LocalOutputPath());
-    return false;
+        shown = kv::StartProgramDetached(program, arguments);
+    else if (m_strScriptPath.isEmpty() && m_strViewerCommand.isEmpty())
+        shown = kv::OpenWithDesktop(output);   // no viewer set (the default)
+    // A written report that nothing could show is not left unmentioned:
+    // the user learns where it lies.
+    if (!shown && !output.isEmpty() && QFileInfo(output).isFile())
+        kv::MessageBox(kv::FormatStr(IDS_CANNOT_SHOW_FILE, output), kv::MsgOk | kv::MsgIconWarning);
+    return shown;
 }
 
 // ---- placeholders ----

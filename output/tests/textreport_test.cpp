@@ -305,6 +305,42 @@ TEST(TextReportTest, WithoutAViewerTheDesktopOpensTheReport)
     kv::InstallDocumentOpener(before);
 }
 
+// A written report that nothing could show is named to the user with its
+// path: a desktop with no program for it, a viewer or a script host that
+// does not start. One that shows says nothing.
+TEST(TextReportTest, AReportThatCannotBeShownIsToldWithItsPath)
+{
+    ReportFolder folder({QStringLiteral("plain"), QStringLiteral("scripted")});
+    bool accept = false;
+    const kv::DocumentOpener before = kv::InstallDocumentOpener([&](const QString&) { return accept; });
+    const QString missing = folder.Path(QStringLiteral("no-such-program"));
+    struct Case { CICTextReportSettings settings; QString type; bool desktop; QString written; };
+    const Case cases[] = {
+        {Settings(), QStringLiteral("plain"), false, QStringLiteral("plain/r.txt")},
+        {Settings(75, missing), QStringLiteral("plain"), false, QStringLiteral("plain/r.txt")},
+        {Settings(75, QString(), missing), QStringLiteral("scripted"), false, QStringLiteral("scripted/r.~tmp")},
+        {Settings(), QStringLiteral("plain"), true, QString()},
+    };
+    for (const Case& c : cases) {
+        accept = c.desktop;
+        kv::CurrentRecordingService()->Clear();
+        CICTextReport report(c.settings);
+        report.SetFiles(folder.Folder(), c.type, QStringLiteral("r"));
+        report.OpenFile();
+        report.WriteLine(QStringLiteral("x"));
+        EXPECT_EQ(report.Show(), c.written.isEmpty()) << c.written.toStdString();
+        const auto& shown = kv::CurrentRecordingService()->shown;
+        if (c.written.isEmpty()) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u) << c.written.toStdString();
+        EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Не удалось показать файл\n") + folder.Path(c.written)))
+            << shown[0].text.toStdString();
+    }
+    kv::InstallDocumentOpener(before);
+}
+
 TEST(TextReportTest, OpenFileFailsOnMissingFolderOrOutsideNames)
 {
     ReportFolder folder({QStringLiteral("plain")});
