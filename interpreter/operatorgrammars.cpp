@@ -224,13 +224,13 @@ const std::unordered_map<int, Builder>& Grammars()
         {1148, [](G& g) { g.f(15, u"Введите имя новой огибающей линии").n(6, u"Укажите первую точку огибающей").n(6, u"Укажите следующую точку огибающей")
                              .a(21, u"Введите радиус огибания").n(6, u"Укажите следующую точку огибающей").loop(1); }},
         {1146, [](G& g) { g.f(15, u"Введите имя новой точки").n(5, u"Укажите плавную линию, на которой надо поставить точку").n(26, u"Укажите место промежуточной точки или ее номер")
-                             .a(17, u"Введите имя первой новой линии").n(17, u"Введите имя второй новой линии"); }},
+                             .a(17, u"Введите имя первой новой линии").a(17, u"Введите имя второй новой линии"); }},
 
         // ---- parallels and bisector
         {1014, [](G& g) { g.f(15, u"Введите имя новой параллели").n(1, u"Укажите линию, к которой строится параллель").n(22, u"Введите расстояние, на котором проводится параллель")
-                             .a(16, kParallelStart).n(16, kParallelEnd); }},
+                             .a(16, kParallelStart).a(16, kParallelEnd); }},
         {1057, [](G& g) { g.f(15, u"Введите имя новой параллели").n(1, u"Укажите линию, к которой строится параллель").n(6, u"Укажите точку, через которую проводится параллель")
-                             .a(16, kParallelStart).n(16, kParallelEnd); }},
+                             .a(16, kParallelStart).a(16, kParallelEnd); }},
         {1015, [](G& g) { g.f(15, u"Введите имя новой биссектрисы").n(6, kAngleFirst).n(6, kAngleVertex).n(6, kAngleThird); }},
 
         // ---- line editing and deletion
@@ -278,7 +278,7 @@ const std::unordered_map<int, Builder>& Grammars()
         // ---- bending and smoothness
         {1066, [](G& g) { g.f(52, kBendLine).n(21, kBendDepth).a(23, kBendStartDegree).n(23, kBendEndDegree).a(6, kBendFrom).n(6, kBendTo); }},
         {1071, [](G& g) { g.f(52, kBendLine).n(6, kBendMaxFrom).n(6, kBendMaxTo).n(21, kBendDepth).a(23, kBendStartDegree).n(23, kBendEndDegree).a(6, kBendFrom).n(6, kBendTo); }},
-        {1161, [](G& g) { g.f(52, kBendLine).n(28, u"Укажите направление, в котором надо прогнуть линию").n(21, kBendDepth).a(6, kBendFrom).n(6, kBendTo)
+        {1161, [](G& g) { g.f(52, kBendLine).n(28, u"Укажите направление, в котором надо прогнуть линию").n(21, kBendDepth).a(6, kBendFrom).a(6, kBendTo)
                              .a(6, kBendMaxFrom).a(6, kBendMaxTo).a(23, kBendStartDegree).a(23, kBendEndDegree); }},
         {1067, [](G& g) { g.f(51, u"Укажите линию").n(23, u"Введите новое количество промежуточных точек в линии").loop(1); }},
 
@@ -422,13 +422,13 @@ const std::unordered_map<int, Builder>& Grammars()
                              .n(23, kLevelsFirst).n(23, u"Введите число линий уровня по второй линии"); }},
         {1127, [](G& g) { g.f(15, kNewSurface).n(47, kSurfaceStart).n(47, kSurfaceEnd).n(23, kLevelsFirst).n(23, u"Введите число линий уровня по второй линии"); }},
         {1128, [](G& g) { g.f(15, kNewSurface).n(47, kSurfaceStart).n(47, kSurfaceEnd).n(23, kLevelsGuides).n(23, kLevelsGenerators)
-                             .n(37, kFirstGuide).a(37, kSecondGuide); }},
+                             .a(37, kFirstGuide).a(37, kSecondGuide); }},
         {1129, [](G& g) { g.f(15, kNewSurface).n(37, kFirstGuide).n(37, kSecondGuide).n(23, kLevelsFirst).n(47, kSurfaceStart).n(23, kLevelsGuides)
-                             .a(47, u"Укажите следующую точку или линию, образующую поверхность").n(23, kLevelsGenerators).loop(1); }},
+                             .a(47, u"Укажите следующую точку или линию, образующую поверхность").a(23, kLevelsGenerators).loop(1); }},
         {1132, [](G& g) { g.f(15, u"Введите имя новой точки").n(37, u"Укажите линию, которая пересекает поверхность").n(40, u"Укажите поверхность, которая пересекается с линией").a(23, kCrossingPlace); }},
         {1133, [](G& g) { g.f(15, u"Введите имя новой точки").n(36, u"Укажите точку, проекцию которой мы строим").n(40, u"Укажите поверхность, на которую мы проецируем точку"); }},
         {1134, [](G& g) { g.f(15, u"Введите имя для линии пересечения").n(40, u"Укажите первую поверхность").n(40, u"Укажите вторую поверхность")
-                             .a(16, u"Введите имя точки в начале линии").n(16, u"Введите имя точки в конце линии").a(23, kCrossingPlace); }},
+                             .a(16, u"Введите имя точки в начале линии").a(16, u"Введите имя точки в конце линии").a(23, kCrossingPlace); }},
 
         // ---- quilting stitch lines and buttonholes
         {1178, [](G& g) { g.f(31, kNameTemplate).n(1, u"Укажите линию, задающую форму стежки").n(6, u"Укажите начальную точку первой границы стежки")

@@ -139,6 +139,10 @@ TEST_F(ConstructionTest, SmoothAndEnvelopeLines)
     ASSERT_NE(Geom<CICGeomSplain>("sm1"), nullptr);
     EXPECT_EQ(Geom<CICGeomSplain>("sm1")->GetNodeCount(), 2);
     EXPECT_EQ(Geom<CICGeomSplain>("sm2")->GetNodeCount(), 2);
+    // With the first line's name alone the point comes and nothing is split.
+    ASSERT_EQ(Run({{SMOOTH, "sm A B C"}, {SMOOTH_POINT, "N sm 1 sm1"}}), QString());
+    ExpectPoint("N", 100, 0);
+    EXPECT_EQ(m_draft.FindObject(QStringLiteral("sm1")), nullptr);
     EXPECT_TRUE(Starts(Run({{SMOOTH, "sm A B C"}, {SMOOTH_POINT, "N sm 2"}}), 5228));
     EXPECT_TRUE(Starts(Run({{SMOOTH, "sm A B C"}, {SMOOTH_POINT, "N sm 0"}}), 5228));
 }
@@ -226,6 +230,13 @@ TEST_F(ConstructionTest, ParallelsAndBisectors)
     EXPECT_EQ(m_draft.FindObject(QStringLiteral("e1")), nullptr);
     ASSERT_FALSE(kv::CurrentRecordingService()->shown.isEmpty());
     EXPECT_TRUE(kv::CurrentRecordingService()->shown.back().text.contains(QStringLiteral("бесконечной прямой")));
+
+    // A start name without an end name: the parallel and no point.
+    ASSERT_EQ(Run({{PARALLEL, "p1 s 5 n1"}, {PARALLEL_THROUGH, "pt o C n2"}}), QString());
+    expectLine("p1", 0, 5, 100, 5);
+    EXPECT_NEAR(Geom<CICGeomArch>("pt")->GetRadius(), 100, 1e-6);
+    for (const char* none : {"n1", "n2"})
+        EXPECT_EQ(m_draft.FindObject(QString::fromUtf8(none)), nullptr) << none;
 }
 
 TEST_F(ConstructionTest, DirectionsAndExtensions)

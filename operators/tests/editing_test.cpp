@@ -412,6 +412,16 @@ TEST_F(EditingTest, Bending)
     rows.push_back({BEND_LINE, "u - 100"});
     ASSERT_EQ(Run(rows), QString());
     EXPECT_LT(DistanceToLine("u", 500, 100), 0.5);
+    // A section start without its end bends from there to the line's end.
+    rows = longLine;
+    rows.insert(rows.end(), {{POINT, "M - 500 0"}, {BEND_LINE, "u - 100 M"}});
+    ASSERT_EQ(Run(rows), QString());
+    EXPECT_LT(DistanceToLine("u", 750, 100), 0.5);
+    EXPECT_LT(DistanceToLine("u", 100, 0), 0.5);
+    // The older bend changes nothing with such a row: it is refused.
+    rows = longLine;
+    rows.push_back({BEND, "u 10 0 0 A"});
+    EXPECT_TRUE(Starts(Run(rows), 5001));
 
     rows = longLine;
     rows.push_back({BEND, "u(Д) 30"});

@@ -304,6 +304,12 @@ TEST_F(SceneTest, CrossingPlanesAndASweptSurface)
     ASSERT_EQ(RunRows(rows), QString());
     ExpectPoint3d("н", 200, -50, 0);
     ExpectPoint3d("к", 200, 50, 0);
+    // The start name alone: the line and its start point.
+    rows = base;
+    rows.push_back({SURFACES_CROSS, "л п в н"});
+    ASSERT_EQ(RunRows(rows), QString());
+    EXPECT_NE(Geom<CICGeomPoint3d>("н"), nullptr);
+    EXPECT_EQ(Find("к"), nullptr);
     // Parallel planes never meet.
     rows = base;
     rows.insert(rows.end(), {{POINT3D, "q 0 0 90"}, {PLANE_XY, "р q 100"}, {SURFACES_CROSS, "л п р"}});
@@ -372,7 +378,21 @@ TEST_F(SceneTest, BlendedSurfaces)
     EXPECT_NE(guided->GetGuide1(), nullptr);
     EXPECT_NE(guided->GetGuide2(), nullptr);
 
+    // Without guides the blend is the plain one between the edges.
+    ASSERT_EQ(run(MIX_GUIDED, "пов s u 4 6"), QString());
+    check("пов");
+    const auto* unguided = dynamic_cast<const CICGeomSurfaceMixTwoLinesByGuideLines*>(Find("пов")->GetGeom());
+    ASSERT_NE(unguided, nullptr);
+    EXPECT_EQ(unguided->GetGuide1(), nullptr);
+    CICGeomPoint3d middle;
+    unguided->Evaluate(&middle, 50, 100);
+    EXPECT_NEAR(middle.x, 50, 1e-6);
+    EXPECT_NEAR(middle.z, 100, 1e-6);
+
     ASSERT_EQ(run(MIX_MANY, "пов g h 3 s 2 t 2 u 0"), QString());
+    // The last section may come without its levels.
+    ASSERT_EQ(run(MIX_MANY, "пов g h 3 s 2 t 2 u"), QString());
+    EXPECT_EQ(dynamic_cast<const CICGeomSurfaceMixLinesByGuideLines*>(Find("пов")->GetGeom())->GetSectionCount(), 3);
     check("пов");
     const auto* many = dynamic_cast<const CICGeomSurfaceMixLinesByGuideLines*>(Find("пов")->GetGeom());
     ASSERT_NE(many, nullptr);
