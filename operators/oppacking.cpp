@@ -13,7 +13,11 @@ PackingStrip ImportPackingStrip(const std::vector<std::pair<double, double>>& si
     double widest = -1.0;
     for (const auto& [w, h] : sizes) {
         area += w * h;
-        widest = std::max(widest, dxf ? std::max(w, h) + 2.0 * distance : w + 100.0);
+        // The strip's width runs along y: it must take every piece's height
+        // and the 1 its box adds on either side, or a piece is placed nowhere
+        // and lies over another.
+        const double across = dxf ? std::max(std::max(w, h) + 2.0 * distance, h + 2.0) : h + 100.0;
+        widest = std::max(widest, across);
     }
     return {std::max(std::sqrt(2.0 * area), widest), distance * 0.5};
 }

@@ -13,10 +13,12 @@ struct PackingStrip
     double gap = 0.0;
 };
 
-// sizes: width and height of each piece after its turn. The strip is as
-// wide as the square root of twice the pieces' area, but no narrower than
-// the widest piece plus 100 (model import) or the widest side of a piece
-// plus twice the distance (DXF import); the gap is half the distance.
+// sizes: width and height of each piece after its turn. The strip's width
+// runs along y, as the packer's limit does. It is as wide as the square
+// root of twice the pieces' area, but no narrower than the tallest piece
+// plus 100 (model import) or the longest side of a piece plus twice the
+// distance, and never narrower than a piece's box (DXF import); the gap is
+// half the distance. So every piece finds a place.
 PackingStrip ImportPackingStrip(const std::vector<std::pair<double, double>>& sizes, double distance, bool dxf);
 
 } // namespace kv::ops

@@ -20,6 +20,8 @@
 #include "platform/paths.h"
 #include "platform/strings.h"
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -63,9 +65,22 @@ CICDRect PackImportStrip(std::vector<kv::ops::StripItem>& items, double width, d
     packer.m_dWidthLimit = width;
     packer.m_dGap = gap;
     packer.Arrange(0, 0);
-    for (int i = 0; i < packer.GetSize(); ++i)
-        items[size_t(i)].position = packer.GetAt(i).m_ptPosition;
-    return packer.GetBoundingRect();
+    CICDRect bounds = packer.GetBoundingRect();
+    for (int i = 0; i < packer.GetSize(); ++i) {
+        const CICBatchMarkerDetalInfo& placed = packer.GetAt(i);
+        kv::ops::StripItem& item = items[size_t(i)];
+        if (placed.m_nPlaced == 1) {
+            item.position = placed.m_ptPosition;
+            continue;
+        }
+        // The packer said it did not fit; it goes after the others rather
+        // than over the first.
+        const double from = bounds.right > 0.0 ? bounds.right + gap : 0.0;
+        item.position = CICDPoint(from - item.rect.left, -item.rect.bottom);
+        bounds.right = from + placed.Width();
+        bounds.top = std::max(bounds.top, placed.Height());
+    }
+    return bounds;
 }
 
 } // namespace

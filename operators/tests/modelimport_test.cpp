@@ -176,9 +176,9 @@ TEST_F(ModelImportTest, PiecesOfTheBaseTrioOnAStripOfANewSheet)
     ASSERT_EQ(m_read.size(), 1);
     EXPECT_EQ(m_read[0], m_algFolder + QStringLiteral("/m.cnstr"));
     EXPECT_EQ(m_factor, -1.0);
-    // Area 5000 + 900 + 400; the widest piece plus 100 is wider than
-    // √12600; the gap is half the distance.
-    EXPECT_NEAR(m_width, 150.0, 1e-9);
+    // Area 5000 + 900 + 400; the tallest piece plus 100 is wider than
+    // √12600 (the strip's width runs along y); the gap is half the distance.
+    EXPECT_NEAR(m_width, 200.0, 1e-9);
     EXPECT_NEAR(m_gap, 5.0, 1e-9);
     // Boxes 52, 32 and 22 wide, 7 apart: the packed strip is 120 by 102;
     // the sheet reaches 20 beyond it.

@@ -87,14 +87,17 @@ TEST_F(PictureTest, TurnedCornersTakeTheGivenColour)
 TEST(ImportPacking, StripWidthAndGap)
 {
     // 50 × 100 and 30 × 30 at distance 10: the area gives only √11800, the
-    // widest piece plus 100 gives 150.
+    // tallest piece plus 100 gives 200 (the strip's width runs along y).
     const kv::ops::PackingStrip model = kv::ops::ImportPackingStrip({{50, 100}, {30, 30}}, 10, false);
-    EXPECT_DOUBLE_EQ(model.width, 150.0);
+    EXPECT_DOUBLE_EQ(model.width, 200.0);
     EXPECT_DOUBLE_EQ(model.gap, 5.0);
-    // Large pieces: the area decides; DXF pieces add twice the distance to
-    // their longer side.
-    EXPECT_DOUBLE_EQ(kv::ops::ImportPackingStrip({{500, 1000}}, 10, false).width, 1000.0);
+    // A wide low piece does not widen the strip; large pieces: the area
+    // decides; DXF pieces add twice the distance to their longer side, and
+    // at a distance below 1 still take their box (the piece and 1 around).
+    EXPECT_DOUBLE_EQ(kv::ops::ImportPackingStrip({{5000, 100}}, 10, false).width, 1000.0);
+    EXPECT_DOUBLE_EQ(kv::ops::ImportPackingStrip({{500, 1000}}, 10, false).width, 1100.0);
     EXPECT_DOUBLE_EQ(kv::ops::ImportPackingStrip({{50, 100}, {30, 30}}, 10, true).width, 120.0);
+    EXPECT_DOUBLE_EQ(kv::ops::ImportPackingStrip({{10, 100}, {10, 100}}, 0, true).width, 102.0);
     EXPECT_DOUBLE_EQ(kv::ops::ImportPackingStrip({}, 10, false).width, 0.0);
 }
 

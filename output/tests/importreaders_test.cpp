@@ -106,6 +106,44 @@ TEST_F(ImportReadersTest, ModelOfAnotherAlgorithmFileOnThePackedStrip)
     EXPECT_GE(sheet->GetRect().bottom, 122);
 }
 
+// A long low piece stands up after the quarter turn: the strip is sized
+// by the pieces' heights, so it finds a place beside the other, and no
+// piece lies over another or past the sheet.
+TEST_F(ImportReadersTest, ATallTurnedPieceFitsTheStripBesideTheOthers)
+{
+    std::vector<std::unique_ptr<CICDetalModel>> pieces;
+    pieces.push_back(kv::test::RectBorderPiece("Перед", 0, 0, 500, 500));
+    pieces.push_back(kv::test::RectBorderPiece("Пояс", 0, 0, 5000, 100));
+    pieces.push_back(kv::test::RectBorderPiece("Спинка", 0, 0, 300, 200));
+    Write(QStringLiteral("belt.cnstr"), StoredModelFile("kvdem", 23, std::move(pieces)));
+    kv::CurrentRecordingService()->Clear();
+    ASSERT_EQ(Import(IR_MODEL, QStringLiteral("belt 10 Л2 т л 0")), QString());
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.empty());
+    const CICSheet* sheet = m_draft.FindSheetByName(QStringLiteral("Л2"));
+    ASSERT_NE(sheet, nullptr);
+    struct Box
+    {
+        double minX = 0, maxX = 0, maxY = 0, minY = 0;
+    };
+    std::vector<Box> boxes;
+    for (const char* name : {"Перед", "Пояс", "Спинка"}) {
+        ASSERT_NE(Piece(name), nullptr) << name;
+        Box b;
+        Piece(name)->GetDetal().GetExtent(&b.minX, &b.maxX, &b.maxY, &b.minY, 0);
+        EXPECT_GE(b.minX, 10 - 1e-6) << name;
+        EXPECT_GE(b.minY, 10 - 1e-6) << name;
+        EXPECT_LE(b.maxX + 10, sheet->GetRect().right + 1e-6) << name;
+        EXPECT_LE(b.maxY + 10, sheet->GetRect().bottom + 1e-6) << name;
+        boxes.push_back(b);
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const bool apart = boxes[i].maxX <= boxes[j].minX || boxes[j].maxX <= boxes[i].minX ||
+                               boxes[i].maxY <= boxes[j].minY || boxes[j].maxY <= boxes[i].minY;
+            EXPECT_TRUE(apart) << i << " and " << j;
+        }
+}
+
 TEST_F(ImportReadersTest, HeadersOfEveryVersionFrom10To23AreSkipped)
 {
     // Each version adds its own header fields (reserved block, history,
