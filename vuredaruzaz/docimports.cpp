@@ -89,11 +89,13 @@ bool ImportAamaDxf(CVuredaruzazDoc& doc, CICDocImportHost& host, const CICParams
             return false;
         }
         // A table without a size grades nothing and leaves the set without
-        // sizes: the user is told what the file lacks instead.
+        // sizes: the user is told what the file lacks instead. A corrupt
+        // file, already reported, still gets its table, without a sample
+        // size, so that the set is not later taken for a deleted one.
         if (read && dxf.m_strSampleSize.isEmpty())
             kv::MessageBox(kv::FormatStr(IDS_DXF_NO_SAMPLE_SIZE, path) + QLatin1Char('\n') + kv::LoadStr(IDS_NO_EMPTY_RULES),
                            kv::MsgOk | kv::MsgIconWarning);
-        else if (read)
+        else
             dxf.WriteEmptyRuleTable(rules);
     }
 

@@ -14,6 +14,7 @@
 #include "model/modelsizesigns.h"
 #include "operators/bodyprotocol.h"
 #include "operators/opimports.h"
+#include "output/aamarules.h"
 #include "output/importreaders.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -194,6 +195,31 @@ TEST_F(DocImportsTest, MissingRuleTableIsWrittenWhenAskedAndTheRowGoesInEitherWa
     auto fresh = std::make_unique<CVuredaruzazDoc>();
     EXPECT_FALSE(DocImports::ImportAamaDxf(*fresh, m_host, m_params));
     EXPECT_EQ(fresh->m_algorithm.GetOperatorIdAt(0), 0);
+}
+
+// A file cut short: after the reader's report the rule table is written
+// all the same, with no sample size, and the row goes in.
+TEST_F(DocImportsTest, CorruptFileStillGetsItsEmptyRuleTable)
+{
+    QFile whole(OutputData("aama_jacket.dxf"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(m_import + QStringLiteral("/cut.dxf"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    m_host.open = cut.fileName();
+    kv::CurrentRecordingService()->answers = {kv::AnsYes};
+    ASSERT_TRUE(DocImports::ImportAamaDxf(*m_doc, m_host, m_params));
+    EXPECT_EQ(Shown().value(0), kv::LoadStr(19041));
+    EXPECT_GE(Shown().size(), 2) << "the reader says the file is corrupt";
+    const QString rules = m_import + QStringLiteral("/cut.rul");
+    ASSERT_TRUE(QFile::exists(rules));
+    CICDxfRuleTable table;
+    ASSERT_TRUE(table.Read(rules));
+    EXPECT_EQ(table.m_strSampleSize, QString());
+    EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(0), 1176);
+    EXPECT_EQ(m_doc->m_model.GetMainLadderon().m_strName, QStringLiteral("\\cut.rul"));
 }
 
 TEST_F(DocImportsTest, FileOutsideTheImportFolderIsKeptAbsoluteAndRuns)
