@@ -185,11 +185,13 @@ struct DosInnerLines
         if (counted)
             countedPoints += count;
     }
+    // Start, then end: the model reader builds the line from its first
+    // point to its second, as it does for files from elsewhere.
     void TwoPoints(const CICDetalVector* vector, int kind)
     {
         Add(2, kind);
-        points.emplace_back(DosPointOr(vector->GetEnd()), kDosFirstPoint);
         points.emplace_back(DosPointOr(vector->GetStart()), kDosFirstPoint);
+        points.emplace_back(DosPointOr(vector->GetEnd()), kDosFirstPoint);
     }
 };
 
@@ -258,8 +260,9 @@ void DosWriteTrioBlock(DosWriter& out, const CICDetal& piece, int baseLinePoints
     for (int i = 0; i < baseLinePoints / 2; ++i) {
         const auto* line = dynamic_cast<const CICDetalVector*>(
             piece.FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine), i));
-        out.Point(DosPointOr(line != nullptr ? line->GetEnd() : nullptr));
+        // Start first, or the grain line comes back turned round.
         out.Point(DosPointOr(line != nullptr ? line->GetStart() : nullptr));
+        out.Point(DosPointOr(line != nullptr ? line->GetEnd() : nullptr));
     }
 
     std::vector<std::pair<CICGeomPoint, int>> outline;

@@ -324,6 +324,12 @@ void CICDosLek::ConvertToDetal(CICDetalModel& piece, int size, int height)
                     border->AddNotchPoint(GeomPoint(points.front()));
                     break;
                 }
+                // A two-point one is a slant notch, its point then its end.
+                if (sub == 10 && points.size() == 2 && border != nullptr) {
+                    border->AddObliqueNotchPoint(GeomPoint(points[0]));
+                    border->AddObliqueNotchEnd(GeomPoint(points[1]));
+                    break;
+                }
                 auto mark = std::make_unique<CICDetalContourModel>();
                 SetElementKind<CICDetalKindMark>(*mark);
                 BuildContourModel(points, *mark, false);

@@ -250,10 +250,10 @@ TEST_F(DosModelExportTest, ReadBackByTheDosModelReader)
     EXPECT_EQ(wide->m_arContours[0][2].x, 340);
     EXPECT_EQ(small->m_arContours[0][4].x, 0);
     EXPECT_EQ(small->m_arContours[0][4].type, 2);
-    // Base line: second point first.
+    // Base line: its start first, as the reader builds it.
     ASSERT_EQ(small->m_arContours[1].size(), 2u);
-    EXPECT_EQ(small->m_arContours[1][0].y, 490);
-    EXPECT_EQ(small->m_arContours[1][1].y, 10);
+    EXPECT_EQ(small->m_arContours[1][0].y, 10);
+    EXPECT_EQ(small->m_arContours[1][1].y, 490);
     // The cross, then the notch and the inscription.
     EXPECT_EQ(small->m_arDescs[2].kind, DOS_CONTOUR_CROSSES);
     EXPECT_EQ(small->m_arContours[2][0].x, 150);
@@ -261,7 +261,7 @@ TEST_F(DosModelExportTest, ReadBackByTheDosModelReader)
     EXPECT_EQ(small->m_arDescs[3].subKind, 10);
     EXPECT_EQ(small->m_arContours[3][0].y, 250);
     EXPECT_EQ(small->m_arDescs[4].subKind, 7);
-    EXPECT_EQ(small->m_arContours[4][0].x, 50);   // the inscription's end first
+    EXPECT_EQ(small->m_arContours[4][0].x, 5);   // the inscription's start first
 }
 
 // The nodes of every line of a contour, each line's last left out.
@@ -285,8 +285,30 @@ std::vector<std::pair<long, long>> ExportedNodes(const CICDetalContour& contour)
     return nodes;
 }
 
+// Two-point lines come back running the way they were written: the grain
+// line, an annotation and a matching.
 TEST_F(DosModelExportTest, ImportedBackWithTheSameGeometry)
 {
+    for (int t = 0; t < m_model.GetTrioCount(); ++t) {
+        auto* source = dynamic_cast<CICDetalModel*>(m_model.GetTrio(t)->GetDetal(0));
+        ASSERT_NE(source, nullptr);
+        auto note = std::make_unique<CICDetalVectorModel>();
+        SetExportKind<CICDetalKindAnnotation>(*note);
+        note->SetStart(200, 100);
+        note->SetEnd(120, 60);
+        source->AddObject(std::move(note));
+        auto match = std::make_unique<CICDetalVectorModel>();
+        CICDetalKindMatching matching;
+        matching.m_nNumber = 12;
+        match->SetKind(&matching);
+        match->SetStart(30, 400);
+        match->SetEnd(20, 300);
+        source->AddObject(std::move(match));
+        auto* border = dynamic_cast<CICDetalContourModel*>(source->GetObjectAt(0));
+        ASSERT_NE(border, nullptr);
+        border->AddObliqueNotchPoint(std::make_unique<CICGeomPoint>(0, 100));
+        border->AddObliqueNotchEnd(std::make_unique<CICGeomPoint>(-15, 110));
+    }
     ASSERT_TRUE(m_model.ExportDosModel(m_path, QStringLiteral("skirt.mod"), QString(), m_set, QString()));
     kv::SetDosModelImporter(kv::ImportDosModel);
     CICModel back;
@@ -312,20 +334,26 @@ TEST_F(DosModelExportTest, ImportedBackWithTheSameGeometry)
         EXPECT_EQ(ExportedNodes(*piece->GetBorder()), ExportedNodes(*source->GetBorder()));
         ASSERT_EQ(piece->GetBorder()->GetNotchPointCount(), 1);
         EXPECT_EQ(piece->GetBorder()->GetNotchPoint(0)->y, source->GetBorder()->GetNotchPoint(0)->y);
+        // The slant notch comes back as one, not as a marked line.
+        ASSERT_EQ(piece->GetBorder()->GetObliqueNotchCount(), 1);
+        EXPECT_EQ(piece->GetBorder()->GetObliqueNotchPoint(0)->y, 100);
+        EXPECT_EQ(piece->GetBorder()->GetObliqueNotchEnd(0)->x, -15);
+        EXPECT_EQ(piece->FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindMark), 0), nullptr);
         const auto* cross = dynamic_cast<const CICDetalPoint*>(piece->FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindCross), 0));
         const auto* sourceCross =
             dynamic_cast<const CICDetalPoint*>(source->FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindCross), 0));
         ASSERT_TRUE(cross && sourceCross);
         EXPECT_EQ(cross->GetPoint()->x, sourceCross->GetPoint()->x);
-        // The base line between the same two points (the file keeps its
-        // second point first, and the reader takes them in that order).
-        const auto* grain =
-            dynamic_cast<const CICDetalVector*>(piece->FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine), 0));
-        const auto* sourceGrain =
-            dynamic_cast<const CICDetalVector*>(source->FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine), 0));
-        ASSERT_TRUE(grain && sourceGrain);
-        EXPECT_EQ(grain->GetStart()->y, sourceGrain->GetEnd()->y);
-        EXPECT_EQ(grain->GetEnd()->y, sourceGrain->GetStart()->y);
+        // Each two-point line from its start to its end, as it was.
+        for (const CRuntimeClass* kind : {KV_RUNTIME_CLASS(CICDetalKindBaseLine), KV_RUNTIME_CLASS(CICDetalKindAnnotation),
+                                          KV_RUNTIME_CLASS(CICDetalKindMatching)}) {
+            const auto* line = dynamic_cast<const CICDetalVector*>(piece->FindObjectOfKind(kind, 0));
+            const auto* sourceLine = dynamic_cast<const CICDetalVector*>(source->FindObjectOfKind(kind, 0));
+            ASSERT_TRUE(line && sourceLine) << kind->m_lpszClassName;
+            const auto xy = [](const CICGeomPoint* p) { return std::make_pair(p->x, p->y); };
+            EXPECT_EQ(xy(line->GetStart()), xy(sourceLine->GetStart())) << kind->m_lpszClassName;
+            EXPECT_EQ(xy(line->GetEnd()), xy(sourceLine->GetEnd())) << kind->m_lpszClassName;
+        }
         EXPECT_EQ(piece->GetInfo().m_nMainCount, source->GetInfo().m_nMainCount);
         EXPECT_EQ(piece->GetInfo().m_strClass, source->GetInfo().m_strClass);
     }
