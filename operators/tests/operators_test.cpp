@@ -379,6 +379,82 @@ TEST_F(OperatorsTest, SteppingBackOverBlockCallsLeavesNoBlockCurrent)
     EXPECT_EQ(m_interp.GetCurrentCallBlock(), nullptr);
 }
 
+// F9 steps over a block call in one step; the plain backward step
+// (Shift+F9) enters the block at its return row and takes its rows back one
+// by one.
+TEST_F(OperatorsTest, BackwardStepEntersABlockAtItsReturn)
+{
+    const Rows rows = {{SHEET, "S 100 100"}, {CALL_BLOCK, "B 10"}, {0, ""}, {BLOCK, "B X"},
+                       {POINT, "A - 1 1"},    {RETURN_FROM_BLOCK, "B"}, {0, ""}};
+    Fill(m_alg, rows);
+    m_run.RunAll();
+    ASSERT_EQ(m_alg.GetCurrentLine(), 2);
+    ASSERT_TRUE(Has("A"));
+    ASSERT_EQ(m_run.StepBackOver(), 1);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 1);
+    EXPECT_FALSE(Has("A"));
+
+    m_run.RunAll();
+    ASSERT_EQ(m_alg.GetCurrentLine(), 2);
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 5);
+    EXPECT_TRUE(Has("A"));
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 4);
+    EXPECT_FALSE(Has("A"));
+    // Past the block's first row the call itself is taken back.
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 1);
+    EXPECT_EQ(m_interp.GetCallBlockCount(), 0);
+    EXPECT_TRUE(Has("S"));
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 0);
+    EXPECT_FALSE(Has("S"));
+    m_run.RunAll();
+    EXPECT_EQ(m_alg.GetCurrentLine(), 2);
+    EXPECT_TRUE(Has("A"));
+
+    // The return row below the current line renamed: the backward step
+    // cannot find the block's end and leaves everything as it was.
+    m_alg.GotoRecord(5);
+    m_alg.Edit();
+    m_alg.SetOperand(QStringLiteral("C"));
+    m_alg.Post();
+    try {
+        m_interp.StepBack();
+        ADD_FAILURE() << "no error";
+    } catch (const CICException& e) {
+        EXPECT_TRUE(e.GetErrorMessage().contains(kv::FormatStr(17003, QStringLiteral("B"))))
+            << e.GetErrorMessage().toStdString();
+    }
+    EXPECT_EQ(m_alg.GetCurrentLine(), 2);
+    EXPECT_TRUE(Has("A"));
+}
+
+// The same for a module call: the backward step enters the module at its
+// "Возврат" row and leaves it through its "Параметры" row.
+TEST_F(OperatorsTest, BackwardStepEntersAModuleAtItsReturn)
+{
+    m_modules[QStringLiteral("М")] = {{PARAMETERS, ""}, {ASSIGN, "X 1"}, {RETURN, ""}};
+    Fill(m_alg, {{ASSIGN, "Y 1"}, {MODULE, "М"}, {ASSIGN, "Z 3"}, {0, ""}});
+    m_run.RunAll();
+    ASSERT_TRUE(Has("X") && Has("Z"));
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    ASSERT_EQ(m_interp.GetModuleDepth(), 1);
+    EXPECT_EQ(m_interp.GetAlgorithm()->GetCurrentLine(), 2);
+    EXPECT_TRUE(Has("X"));
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    EXPECT_FALSE(Has("X"));
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    EXPECT_EQ(m_interp.GetModuleDepth(), 0);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 1);
+    EXPECT_TRUE(Has("Y"));
+    ASSERT_EQ(m_run.StepOver(), 1);
+    EXPECT_EQ(m_alg.GetCurrentLine(), 2);
+    EXPECT_TRUE(Has("X"));
+}
+
 // ---------------------------------------------------------------- sheets and variables
 
 TEST_F(OperatorsTest, SheetSizeMustBeAboveZeroAfterTruncation)
