@@ -136,7 +136,9 @@ protected:
     // last first; its prompt, typed text and pick mode go to step.
     QString TakeLastInput(Step* step = nullptr);
     // Runs accept with every input it adds marked as the master's own
-    // answer: a step back is never a step into its question.
+    // answer to a question it never shows: a step back is never a step
+    // into that question. An answer said to the user as taken (a name or
+    // a literal taken at once) is an ordinary input, not fed.
     void Feed(const std::function<void()>& accept);
     // The master's own answers after the last input the user gave are
     // taken off, so that a step back takes that input next; none when the

@@ -205,6 +205,12 @@ QString CICMasterOperatorMultipleMousePaint::GetOperandPrompt() const
     return CICMasterOperatorMultiple::GetOperandPrompt();
 }
 
+QString CICMasterOperatorMultipleMousePaint::SaidInput(int, const QString& text) const
+{
+    // An anchor's name has no colon and is said as it is.
+    return TypedPosition(text);
+}
+
 void CICMasterOperatorMultipleMousePaint::ShowKindPrompt(const QString& text)
 {
     SetPrompt(GetOperandPrompt() + QLatin1Char(':'));

@@ -55,6 +55,8 @@ public:
     void AcceptInput(const QString& text) override;
     void StepBack() override;
     QString GetOperandPrompt() const override;
+    // A position said in the document's unit, as it is typed.
+    QString SaidInput(int index, const QString& text) const override;
     void WriteOperator() override;
     void ChooseDrawKind() override;
     void InitOperands() override;

@@ -253,7 +253,7 @@ int CICMasterOperator::Reset()
         && std::find(std::begin(kNotOnPiece), std::end(kNotOnPiece), m_nOperatorId) == std::end(kNotOnPiece)) {
         const QString piece = m_interp.GetLastPieceOperand();
         if (!piece.isEmpty())
-            Feed([&] { AcceptInput(piece); });
+            AcceptInput(piece);
     }
 
     // The first operand's suggested name.
@@ -277,7 +277,7 @@ int CICMasterOperator::Reset()
     }
     if (!suggestion.isEmpty()) {
         if (skip) {
-            Feed([&] { AcceptInput(suggestion); });
+            AcceptInput(suggestion);
             return 1;
         }
         AppendInputText(suggestion);
@@ -328,7 +328,7 @@ bool CICMasterOperator::OfferLiteral()
     if (m_pCurrent->m_nAutoCallList)
         m_interp.StartMasterDefaultValues(m_pCurrent->GetPrompt(), 0);
     if (m_pCurrent->m_nAutoStepForward && !m_pCurrent->IsLoop()) {
-        Feed([&] { AcceptInput(literal); });
+        AcceptInput(literal);
         return true;
     }
     return false;
@@ -419,9 +419,17 @@ void CICMasterOperator::AcceptInput(const QString& input)
     CICDraft* draft = m_interp.GetDraft();
     if (draft != nullptr)
         draft->RecreateBaseDraft();
+    // The output window repeats the question the user saw (a master may
+    // ask an operand in its own words); an answer to a sub-question goes
+    // under the question that opened it.
+    QString asked = m_pHost != nullptr ? (m_nInputState != 0 ? m_strHeldPrompt : m_pHost->GetPrompt()) : QString();
+    if (asked.endsWith(QLatin1Char(':')))
+        asked.chop(1);
     SaveStep();
     if (m_pCurrent == nullptr)
         return;
+    if (asked.isEmpty())
+        asked = m_pCurrent->GetPrompt();
     // The names this step suggests further on are free again when it is
     // taken back: the same inputs get the same new names.
     std::shared_ptr<const CICNameTemplet> names =
@@ -488,7 +496,7 @@ void CICMasterOperator::AcceptInput(const QString& input)
     // An answered sub-question's object is in the input now.
     m_strPending.clear();
     if (m_pHost != nullptr) {
-        m_pHost->AddOutputLine(m_pCurrent->GetPrompt() + QStringLiteral(": ") + text);
+        m_pHost->AddOutputLine(asked + QStringLiteral(": ") + SaidInput(m_nInputCount - 1, text));
         ShowCurrentRow();
     }
     const bool byNext = m_pCurrent->GetNext() != nullptr;
@@ -552,12 +560,9 @@ bool CICMasterOperator::SuggestOperand(bool advancedByNext)
     if (suggestion.isEmpty())
         return false;
     if (atOnce) {
-        // A colour is the user's answer in its dialog; a name or a literal
-        // taken at once is the master's own.
-        if (type == 35)
-            AcceptInput(suggestion);
-        else
-            Feed([&] { AcceptInput(suggestion); });
+        // Taken at once, it is said in the output window as any answer and
+        // is a step of its own: a step back puts it on the input line.
+        AcceptInput(suggestion);
         return true;
     }
     AppendInputText(suggestion);
@@ -622,8 +627,15 @@ void CICMasterOperator::ShowCurrentRow()
     if (m_pHost == nullptr || !ShowCurrentOperator())
         return;
     // The row as it would be written, the piece of a multiple-execution
-    // master included.
-    const QString operands = JoinOperands(QStringLiteral(" "));
+    // master included; inputs the master holds in another form than the
+    // user gives them are said as given.
+    QStringList said;
+    bool other = false;
+    for (int i = 0; i < m_nInputCount; ++i) {
+        said << SaidInput(i, m_arInputs.value(i));
+        other = other || said.back() != m_arInputs.value(i);
+    }
+    const QString operands = other ? said.join(QLatin1Char(' ')) : JoinOperands(QStringLiteral(" "));
     m_pHost->AddOutputLine(operands.isEmpty() ? m_strOperatorName : m_strOperatorName + QLatin1Char(' ') + operands);
 }
 

@@ -231,6 +231,52 @@ TEST_F(PaintDetalTest, UnitsAndTheDigitizersCorrection)
     EXPECT_EQ(Of(rows, 1111).value(1).section(QLatin1Char(' '), 1), QStringLiteral("- 0.000000 7.500000"));
 }
 
+// Each click is said in the output window under the question the user saw
+// (the drawing's own words), at the place in the document's unit, as a
+// position is typed; so does the row shown after each input. The drawing
+// of segments and the piece drawing.
+TEST_F(PaintDetalTest, ClicksAreSaidUnderThePromptShownInTheDocumentsUnit)
+{
+    interp.Calculator().SetUnitFactor(10);
+    params.m_bShowCurrentOperator = 1;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"segments", [this] {
+             interp.StartMousePaint();
+             interp.PassTextToMaster(QStringLiteral("-"));
+             interp.PassTextToMaster(QStringLiteral("-"));
+             // "Отрезок" from the list of kinds.
+             blockHost.listChoice = 1;
+             Active<CICMasterOperatorMultipleMousePaint>()->ChooseDrawKind();
+         }},
+        {"piece", [this] { interp.StartMousePaintDetal(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        ASSERT_NE(Active<CICMasterOperatorMultipleMousePaint>(), nullptr);
+        for (const auto& [x, y] : {std::pair {0.0, 0.0}, std::pair {150.0, 300.0}}) {
+            QString shown = blockHost.prompt;
+            ASSERT_TRUE(shown.endsWith(QLatin1Char(':'))) << shown.toStdString();
+            shown.chop(1);
+            EXPECT_NE(shown, kv::LoadStr(16868));
+            const int said = int(blockHost.output.size());
+            Click(x, y);
+            const QString expected = shown + QStringLiteral(": ") + kv::Sprintf(QStringLiteral("%lf:%lf"), x / 10, y / 10);
+            EXPECT_TRUE(blockHost.output.mid(said).contains(expected))
+                << expected.toStdString() << " | " << blockHost.output.mid(said).join('|').toStdString();
+            EXPECT_TRUE(blockHost.output.back().endsWith(
+                QLatin1Char(' ') + kv::Sprintf(QStringLiteral("%lf:%lf"), x / 10, y / 10)))
+                << blockHost.output.back().toStdString();
+        }
+        interp.CancelMaster();
+    }
+}
+
 TEST_F(PaintDetalTest, SelfCrossingOutlineIsRefusedAndNothingIsWritten)
 {
     const QStringList before = Rows(0, alg.GetNumRecords());

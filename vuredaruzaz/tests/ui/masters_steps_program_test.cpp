@@ -1023,12 +1023,12 @@ TEST_F(MasterStepsTest, WholeDartStepsBackOnlyOverTheUsersAnswers)
 }
 
 // "Точка" while "Пропускать имя в мастере" is on: the new point's name is
-// the master's own answer. Steps back from the second offset go to the
-// first offset and the base point, each with its answer on the line, and
-// never to the name's question, which the user was not asked; one more
-// step back changes nothing. Given again, the row is the straight one.
-// Twice.
-TEST_F(MasterStepsTest, StepBackSkipsTheNameTheMasterTookItself)
+// taken at once and said so; it is a step like the user's answers. Steps
+// back from the second offset go to the first offset and the base point,
+// each with its answer on the line, and then to the name's question with
+// the name on the line; one more step back is not offered. Given again
+// (the name by Enter), the row is the straight one. Twice.
+TEST_F(MasterStepsTest, StepBackReachesTheNameTheMasterTookItself)
 {
     m_params->m_bSkipNameInMaster = 1;
     const QStringList answers = {QStringLiteral("Тсб"), QStringLiteral("5")};
@@ -1042,16 +1042,24 @@ TEST_F(MasterStepsTest, StepBackSkipsTheNameTheMasterTookItself)
         SCOPED_TRACE(use);
         Restore();
         Operator(1111);
+        ASSERT_NE(Master(), nullptr);
+        const QString name = dynamic_cast<CICMasterBase*>(Master())->GetInputs().value(0);
+        ASSERT_FALSE(name.isEmpty());
         Answer(answers);
-        for (int j = 1; j <= 3; ++j) {
+        for (int j = 1; j <= 2; ++j) {
             StepBack();
-            const int at = std::max(int(answers.size()) - j, 0);
+            const int at = int(answers.size()) - j;
             EXPECT_EQ(m_app->GetInputPrompt(), prompts[at]) << j;
             EXPECT_EQ(m_app->GetInputText(), answers[at]) << j;
         }
+        StepBack();
+        EXPECT_NE(m_app->GetInputPrompt(), prompts[0]);
+        EXPECT_EQ(m_app->GetInputText(), name);
         m_app->MainFrame()->UpdateCommandStates();
         EXPECT_FALSE(m_app->MainFrame()->Action(32880)->isEnabled());
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        QTest::keyClick(Input(), Qt::Key_Return);
+        EXPECT_EQ(m_app->GetInputPrompt(), prompts[0]);
         for (const char* answer : {"Тсб", "5", "-3"})
             Give(T(answer));
         EXPECT_EQ(Master(), nullptr) << Now();
@@ -1229,14 +1237,16 @@ TEST_F(MasterStepsTest, OpenedPieceTakesItsTemplateAndLeavesTheLineEmpty)
 }
 
 // "Раскрыть деталь" while "Пропускать добавочные шаблоны" is on: the
-// template is the master's own answer. One, two and three steps back from
-// the next fold's first point go to the questions the user answered, each
-// with its answer on the line; given again, the row is the straight one.
-TEST_F(MasterStepsTest, OpenedPieceStepsBackOverTheTemplateItTookItself)
+// template taken at once is said as taken, and is a step. The first step
+// back from the next fold's first point asks the template with it on the
+// line (Enter takes it again); further ones go to the user's answers, each
+// with its answer on the line. Given again, the row is the straight one.
+TEST_F(MasterStepsTest, OpenedPieceStepsBackIntoTheTemplateItTookItself)
 {
     m_params->m_bSkipExtraTemplates = 1;
     const QStringList answers = {QStringLiteral("0"), QStringLiteral("Бсш"),  QStringLiteral("2"), QStringLiteral("0"),
                                  QStringLiteral("Бсбш"), QStringLiteral("2"), QStringLiteral("0")};
+    const QString foldPoint = QStringLiteral("Укажите первую точку складки:");
     CICAlgorithm& alg = m_doc->m_algorithm;
     const int line = alg.GetCurrentLine();
     for (int backs = 1; backs <= 3; ++backs) {
@@ -1245,16 +1255,67 @@ TEST_F(MasterStepsTest, OpenedPieceStepsBackOverTheTemplateItTookItself)
         FromPalette(Qt::Key_5, QStringLiteral("Раскрыть деталь"));
         ASSERT_NE(Master(), nullptr);
         const QStringList prompts = Answer(answers);
-        ASSERT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите первую точку складки:"));
-        StepBackOverAndGiveAgain(answers, prompts, backs);
-        EXPECT_EQ(m_app->GetInputPrompt(), QStringLiteral("Укажите первую точку складки:"));
+        ASSERT_EQ(m_app->GetInputPrompt(), foldPoint);
+        const QString templ = dynamic_cast<CICMasterBase*>(Master())->GetInputs().value(int(answers.size()) + 1);
+        ASSERT_FALSE(templ.isEmpty());
+        StepBack();
+        EXPECT_EQ(m_app->GetInputPrompt(), QStringLiteral("Введите шаблон для новых объектов:"));
+        EXPECT_EQ(m_app->GetInputText(), templ);
+        if (backs == 1)
+            QTest::keyClick(Input(), Qt::Key_Return);
+        else
+            StepBackOverAndGiveAgain(answers, prompts, backs - 1);
+        EXPECT_EQ(m_app->GetInputPrompt(), foldPoint);
         Give(T(""));
         EXPECT_EQ(Master(), nullptr) << Now();
-        EXPECT_TRUE(alg.GetOperandAt(line).startsWith(QStringLiteral("Спинка 0 Бсш 2 0 Бсбш 2 0 ")))
-            << alg.GetOperandAt(line).toStdString();
-        EXPECT_EQ(alg.GetOperandAt(line).count(QLatin1Char(' ')), 8) << alg.GetOperandAt(line).toStdString();
+        EXPECT_EQ(alg.GetOperandAt(line), QStringLiteral("Спинка 0 Бсш 2 0 Бсбш 2 0 ") + templ);
         EXPECT_TRUE(QTest::qWaitFor([&] { return alg.GetCurrentLine() == line + 1; })) << Shown().join('|').toStdString();
     }
+}
+
+// "Пропускать имя в мастере" on: "Точка", "Отрезок" and "Пересечение
+// линий" take the suggested name at once and say so; that is a step.
+// "Шаг мастера назад" is offered, and Ctrl+Backspace asks the name again
+// with it on the line, after a point given too; Enter takes it again.
+// Twice each.
+TEST_F(MasterStepsTest, ANameTakenAtOnceIsAStepBack)
+{
+    m_params->m_bSkipNameInMaster = 1;
+    for (int use = 0; use < 2; ++use)
+        for (const auto& [id, given] : {std::pair {1111, "Тсб"}, std::pair {1002, "Тсб"}, std::pair {1008, "бс1"}}) {
+            SCOPED_TRACE(::testing::Message() << id << ", use " << use);
+            Restore();
+            Operator(id);
+            auto* m = dynamic_cast<CICMasterBase*>(Master());
+            ASSERT_NE(m, nullptr);
+            ASSERT_EQ(m->GetInputCount(), 1);
+            const QString name = m->GetInputs().front();
+            const QString next = m_app->GetInputPrompt();
+            m_app->MainFrame()->UpdateCommandStates();
+            EXPECT_TRUE(m_app->MainFrame()->Action(32880)->isEnabled());
+            // An object given after the name is taken back first.
+            Give(T(given));
+            ASSERT_EQ(Master(), m);
+            ASSERT_EQ(m->GetInputCount(), 2);
+            StepBack();
+            EXPECT_EQ(m->GetInputCount(), 1);
+            EXPECT_EQ(m_app->GetInputPrompt(), next);
+            EXPECT_EQ(m_app->GetInputText(), QString::fromUtf8(given));
+            StepBack();
+            EXPECT_EQ(m->GetInputCount(), 0);
+            EXPECT_EQ(m_app->GetInputText(), name);
+            EXPECT_NE(m_app->GetInputPrompt(), next);
+            EXPECT_FALSE(m_app->GetInputPrompt().isEmpty());
+            m_app->MainFrame()->UpdateCommandStates();
+            EXPECT_FALSE(m_app->MainFrame()->Action(32880)->isEnabled());
+            QTest::keyClick(Input(), Qt::Key_Return);
+            EXPECT_EQ(m->GetInputCount(), 1);
+            EXPECT_EQ(m->GetInputs().front(), name);
+            EXPECT_EQ(m_app->GetInputPrompt(), next);
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+            QTest::keyClick(Input(), Qt::Key_Escape);
+            EXPECT_EQ(Master(), nullptr);
+        }
 }
 
 } // namespace
