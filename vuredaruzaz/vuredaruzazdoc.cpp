@@ -1689,9 +1689,10 @@ void CVuredaruzazDoc::DeleteAutosaveFile()
 void CVuredaruzazDoc::AutoSave()
 {
     // Nothing while the algorithm runs, a model is built (a save empties
-    // the model) or a formula row is being edited.
+    // the model) or a row of the algorithm or of the formulas is being
+    // edited: a half-typed cell is not the user's text yet.
     if (m_nAutosave == 0 || m_bBusy || m_interpreter.IsRunning() || m_bModelBuilding
-        || m_formulas.GetState() != dsBrowse)
+        || m_formulas.GetState() != dsBrowse || m_algorithm.GetState() != dsBrowse)
         return;
     const QString path = m_strPathName.trimmed();
     if (path.isEmpty())

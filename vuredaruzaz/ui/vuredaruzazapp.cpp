@@ -475,9 +475,8 @@ void CVuredaruzazApp::AfterMessageBox()
 
 void CVuredaruzazApp::OnAutosaveTick()
 {
-    // The text being typed in a cell is in its row before the copy is
-    // written.
-    GridKillInPlaceEdit();
+    // A tick leaves a cell being typed in as it is: its editor, text and
+    // caret stay, and the document skips the copy while a row is edited.
     if (CVuredaruzazDoc* doc = GetActiveDoc()) {
         try {
             doc->AutoSave();
@@ -1055,10 +1054,24 @@ bool CVuredaruzazApp::CanCloseFrame(CChildFrame* frame)
     for (const auto& entry : m_docs)
         if (entry->views.get() == views && !entry->closing && others == 0) {
             entry->closing = true;
-            entry->doc->m_interpreter.DeleteActiveMaster();
+            EndMasterOf(entry->doc.get());
             entry->doc->OnCloseDocument();
         }
     return true;
+}
+
+void CVuredaruzazApp::EndMasterOf(CVuredaruzazDoc* doc)
+{
+    if (doc->m_interpreter.GetActiveMaster() == nullptr)
+        return;
+    // The master ends with its document: the indicator, the input line and
+    // its prompt go back as after Escape, unless they show another
+    // document's master.
+    CVuredaruzazDoc* active = GetActiveDoc();
+    const bool shown = active == nullptr || active == doc || active->m_interpreter.GetActiveMaster() == nullptr;
+    if (m_pFrame && !m_bDestroying && shown)
+        kv::RunReported([doc] { doc->m_interpreter.StopActiveMaster(); });
+    doc->m_interpreter.DeleteActiveMaster();
 }
 
 void CVuredaruzazApp::FrameDestroyed(CICDocViews* views)
@@ -1067,8 +1080,10 @@ void CVuredaruzazApp::FrameDestroyed(CICDocViews* views)
         return;
     for (auto it = m_docs.begin(); it != m_docs.end(); ++it)
         if ((*it)->views.get() == views) {
-            if (!(*it)->closing)
+            if (!(*it)->closing) {
+                EndMasterOf((*it)->doc.get());
                 (*it)->doc->OnCloseDocument();
+            }
             m_docs.erase(it);
             if (m_pFrame && !m_bDestroying && Documents().isEmpty())
                 m_pFrame->ShowMenu(128);

@@ -218,6 +218,8 @@ public:
     // Frames tell the application about their closing.
     bool CanCloseFrame(CChildFrame* frame);
     void FrameDestroyed(CICDocViews* views);
+    // Stops and deletes the master of a document that closes.
+    void EndMasterOf(CVuredaruzazDoc* doc);
     // Save As in the layout version the file dialog's filter chose
     // (kv::FileVersionOfFilter); the path joins the recent files.
     bool SaveActiveAs(const QString& path, int version);

@@ -1736,4 +1736,46 @@ TEST_F(MastersAgainTest, AngleSenseFromTheListAndDirectionBySector)
     EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), count);
 }
 
+// A master ends with its document: with both windows of the document closed
+// while "Вращение" waits, "МАСТЕР" is off, the input line is read-only
+// without the prompt and the master's colour, and Enter there answers no
+// master. The same with a second document.
+TEST_F(MastersAgainTest, AMasterEndsWhenItsDocumentCloses)
+{
+    m_params->m_crMasterColour = 0x00FF00;
+    const QColor green(0, 255, 0);
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        if (use > 0) {
+            m_doc = m_app->NewDocument();
+            ASSERT_NE(m_doc, nullptr);
+        }
+        DrawTriangle();
+        m_app->StartOperatorMaster(1024);
+        ASSERT_NE(Master(), nullptr);
+        ASSERT_TRUE(m_app->MainFrame()->IsPaneEnabled(1));
+        ASSERT_EQ(Input()->palette().color(QPalette::Base), green);
+        ASSERT_FALSE(m_app->GetInputPrompt().isEmpty());
+        ASSERT_FALSE(Input()->isReadOnly());
+        QList<CChildFrame*> frames;
+        for (CChildFrame* frame : m_app->Frames())
+            if (frame->Document() == m_doc)
+                frames.append(frame);
+        ASSERT_EQ(frames.size(), 2);
+        // Not saved.
+        kv::CurrentRecordingService()->answers = {kv::AnsNo};
+        for (CChildFrame* frame : frames)
+            frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_doc = nullptr;
+        m_view = nullptr;
+        ASSERT_TRUE(m_app->Documents().isEmpty());
+        EXPECT_FALSE(m_app->MainFrame()->IsPaneEnabled(1));
+        EXPECT_NE(Input()->palette().color(QPalette::Base), green);
+        EXPECT_TRUE(m_app->GetInputPrompt().isEmpty());
+        EXPECT_TRUE(Input()->isReadOnly());
+        kv::CurrentRecordingService()->Clear();
+    }
+}
+
 } // namespace

@@ -1262,31 +1262,53 @@ TEST_F(OperatorListProgramTest, AutosaveTickWritesNothingWhileARunWaits)
     kv::InstallMessageService(std::move(previous));
 }
 
-// The autosave tick ends the cell edit first: the operand being typed goes
-// into its row, and the copy the tick writes holds it.
-TEST_F(OperatorListProgramTest, AutosaveTickEndsTheCellEditFirst)
+// Autosave ticks that come while an operator is being typed leave the cell
+// editor open with its text and caret: nothing goes into the row and no copy
+// is written. Once Enter has ended the edit the next tick writes the copy
+// of a saved document; a never-saved one gets none.
+TEST_F(OperatorListProgramTest, AutosaveTicksLeaveTheCellBeingTypedAlone)
 {
-    ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("typed.cnstr"))));
-    const QString copy = m_doc->AutosavePath();
-    QFile::remove(copy);
-    const QString operand = Alg().GetOperandAt(1);
-    const int column = ColumnOf(Grid(), Alg().GetField(CICAlgorithm::colOperand)->GetFieldName());
-    ClickRow(1, column);
-    QTest::sendKeyEvent(QTest::Click, Grid(), Qt::Key_Q, QStringLiteral("Q"), Qt::NoModifier);
-    QWidget* editor = Grid()->GetInPlaceControl();
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, QStringLiteral("9"));
-    m_app->StartAutosaveTimer(1);
-    const bool written = QTest::qWaitFor([&] { return QFile::exists(copy); }, 10000);
-    m_app->StartAutosaveTimer(0);
-    ASSERT_TRUE(written);
-    EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr);
-    EXPECT_EQ(Alg().GetOperandAt(1), operand + QStringLiteral("Q9"));
-    // The file keeps its texts in UTF-16.
-    const QString typed = QStringLiteral("Q9");
-    QFile file(copy);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains(QByteArray(reinterpret_cast<const char*>(typed.utf16()), typed.size() * 2)));
+    const int column = ColumnOf(Grid(), Alg().GetField(CICAlgorithm::colOperator)->GetFieldName());
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved);
+        if (saved)
+            ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("typed.cnstr"))));
+        const QString copy = m_doc->AutosavePath();
+        QFile::remove(copy);
+        m_doc->SetModifiedFlag(1);
+        // Another row each time: a click on the focused cell opens its editor.
+        const int record = saved ? 2 : 1;
+        const int operatorBefore = Alg().GetOperatorIdAt(record);
+        ClickRow(record, column);
+        QTest::sendKeyEvent(QTest::Click, Grid(), Qt::Key_unknown, QStringLiteral("О"), Qt::NoModifier);
+        auto* list = qobject_cast<QComboBox*>(Grid()->GetInPlaceControl());
+        ASSERT_NE(list, nullptr);
+        QLineEdit* typed = list->lineEdit();
+        ASSERT_NE(typed, nullptr);
+        for (const QChar c : QStringLiteral("тр"))
+            QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        const QString text = typed->text();
+        const int caret = typed->cursorPosition();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == list || focus == typed);
+        ASSERT_TRUE(text.startsWith(QStringLiteral("Отр"))) << text.toStdString();
+        m_app->StartAutosaveTimer(1);
+        QTest::qWait(2500);
+        EXPECT_EQ(Grid()->GetInPlaceControl(), list);
+        EXPECT_EQ(typed->text(), text);
+        EXPECT_EQ(typed->cursorPosition(), caret);
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+        EXPECT_EQ(Alg().GetOperatorIdAt(record), operatorBefore);
+        EXPECT_FALSE(QFile::exists(copy));
+        // The next key goes on with the same text.
+        QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QStringLiteral("а"), Qt::NoModifier);
+        EXPECT_TRUE(typed->text().startsWith(QStringLiteral("Отра")));
+        QTest::keyClick(typed, Qt::Key_Escape);
+        EXPECT_EQ(Grid()->GetInPlaceControl(), nullptr);
+        EXPECT_EQ(Alg().GetOperatorIdAt(record), operatorBefore);
+        EXPECT_EQ(QTest::qWaitFor([&] { return QFile::exists(copy); }, 2500), saved);
+        m_app->StartAutosaveTimer(0);
+    }
 }
 
 // An algorithm read from its file: an operator typed into its last row, the
