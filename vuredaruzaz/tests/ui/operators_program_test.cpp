@@ -606,9 +606,8 @@ TEST_F(OperatorRowsTest, ParallelsAndBisector)
                {1014, "p5 s 10"}}),
          {"U p1", "O p1 0 10", "O p1 100 10", "O p1 -500 10", "P e1 0 10", "P e2 100 10", "O p2 0 10",
           "O p2 100 20", "R p3 60", "R p4 40", "X p5", "N e5"}},
-        // The end name is required after a start name: the resolver refuses
-        // the row.
-        {"start name alone", with({{1014, "p5 s 10 e5"}}), {"E 5001 7"}},
+        // A start name alone: the parallel and no point.
+        {"start name alone", with({{1014, "p5 s 10 e5"}}), {"U p5", "O p5 0 10", "N e5"}},
         {"parallel through a point to a segment", with({{1057, "p s Q e1 e2"}}),
          {"M 5219", "U p", "O p 0 80", "N e1", "N e2"}},
         {"parallel through a point to an arc", with({{1057, "p k Q e1 e2"}}), {"R p 80", "X e1", "X e2"}},
@@ -822,9 +821,11 @@ TEST_F(OperatorRowsTest, Bending)
         {"bend to a length", with({{1066, "s1(Д) 30"}}), {"G s1 1030 0.5", "L s1 0 0 1000 0"}},
         {"degree just above one", with({{1066, "s1 100 1.00005 0"}}), {"O s1 500 -100"}},
         {"degree above one", with({{1066, "s1 100 1.01 0"}}), {"E 5030 9"}},
-        // A section start wants its end: the resolver refuses.
+        // A section start without its end: the older bend would change
+        // nothing, so the row is refused; the bend in a direction bends from
+        // there to the line's end.
         {"start without end", with({{1066, "s1 100 0 0 Q"}}), {"E 5001 9"}},
-        {"start without end in a direction", with({{1161, "s2 [+] 100 Q"}}), {"E 5001 9"}},
+        {"start without end in a direction", with({{1161, "s2 [+] 100 Q"}}), {"O s2 625 -100 0.5", "O s2 100 0 0.5"}},
         {"point off the line", with({{1111, "Z - 500 20"}, {1071, "s1 A Z 10"}}), {"E 5031 10"}},
         {"smoothness", with({{1067, "s1 5 s2 0"}}), {"K s1 7", "K s2 2", "L s1 0 0 1000 0"}},
         {"negative count", with({{1067, "s1 -1"}}), {"E 5046 9"}},
