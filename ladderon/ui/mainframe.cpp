@@ -5,12 +5,15 @@
 #include "ladderon/ui/ladderonview.h"
 #include "platform/strings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/keyboardkeys.h"
 #include "tabulon/grid/inplaceedit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -51,6 +54,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_idle->setInterval(kIdleMilliseconds);
     connect(m_idle, &QTimer::timeout, this, &CMainFrame::UpdateCommands);
     m_idle->start();
+    qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -88,6 +92,11 @@ void CMainFrame::BuildCommands()
         for (const QString& key : entry.keys)
             keys.append(QKeySequence(key));
         action->setShortcuts(keys);
+        // Copy, cut and paste reach a field through their commands; undo is
+        // the field's own, as the frame has none.
+        if (entry.id != ID_EDIT_COPY && entry.id != ID_EDIT_CUT && entry.id != ID_EDIT_PASTE && entry.id != ID_EDIT_UNDO)
+            for (const QKeySequence& key : keys)
+                m_frameKeys.append(key[0]);
         action->setIcon(kv::CommandIcon(entry.icon));
         action->setIconVisibleInMenu(false);
         action->setToolTip(ToolTip(entry));
@@ -206,6 +215,33 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+bool CMainFrame::IsFrameKey(const QKeyEvent* event) const
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return m_frameKeys.contains(QKeyCombination(modifiers, Qt::Key(event->key())))
+           || m_frameKeys.contains(QKeyCombination(modifiers, Qt::Key(kv::PhysicalKey(event))));
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // A key of the frame is the frame's wherever the focus is in its window:
+    // the name field and the cell editor would take Ctrl+A and Ctrl+U for
+    // themselves (select all, clear the line). A key whose command is
+    // disabled does nothing there either.
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this || !IsFrameKey(static_cast<QKeyEvent*>(event)))
+        return QMainWindow::eventFilter(watched, event);
+    // The command's state as it is now (the row clicked last), not as the
+    // idle update left it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        UpdateCommands();
+        event->ignore();
+    }
+    return true;
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

@@ -11,6 +11,7 @@
 
 class CLadderonView;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -70,8 +71,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool IsFrameKey(const QKeyEvent* event) const;
     void BuildCommands();
     QToolBar* MakeBar(int id, const QString& name);
     void FillRecentFiles();
@@ -85,6 +88,7 @@ private:
     QToolBar* m_bars[2] = {};
     QList<QLabel*> m_panes;
     QTimer* m_idle = nullptr;
+    QList<QKeyCombination> m_frameKeys;
 };
 
 } // namespace ladderon

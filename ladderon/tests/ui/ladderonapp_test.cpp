@@ -720,37 +720,40 @@ TEST_F(LadderonAppTest, ViewEditsSurviveTheDialogsThatRefillTheView)
     }
 }
 
-// In a cell being edited Ctrl+A and Ctrl+Y are the cell editor's (select
-// all, redo): the typing goes on and no row comes or goes. Ctrl+I, which
-// the editor has no use for, inserts a row after the edit has ended, so
-// the number typed stays in its own row.
+// The row keys in a cell being edited are the frame's: the edit ends first,
+// so the number typed is in its row before the row command acts.
 TEST_F(LadderonAppTest, RowKeysInACellBeingEditedEndTheEditFirst)
 {
     ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
     CICDbGrid* grid = ActiveGrid();
     CICLadderon& set = m_app->Document().GetSet();
+    const int rows = set.GetSizeSigns().GetNumRecords();
     const struct
     {
         Qt::Key key;
-        int rows;
-    } keys[] = {{Qt::Key_A, 3}, {Qt::Key_Y, 3}, {Qt::Key_I, 4}};
-    double typed = 6.0;
+        int typed;
+        int rows;        // after the key
+        int row, value;  // a grid row and the value it then shows
+    } keys[] = {
+        {Qt::Key_A, 7, rows + 1, 1, 7},   // appended at the end
+        {Qt::Key_I, 8, rows + 2, 2, 8},   // inserted before the typed row
+        {Qt::Key_Y, 9, rows + 1, 1, 8},   // the typed row deleted
+    };
     for (const auto& press : keys) {
         const std::string name = QKeySequence(Qt::CTRL | press.key).toString().toStdString();
         grid->setFocus();
         grid->SetFocusCell(1, 4);
-        typed += 1.0;
-        QTest::keyClick(grid, Qt::Key(Qt::Key_0 + int(typed)), Qt::NoModifier);
+        QTest::keyClick(grid, Qt::Key(Qt::Key_0 + press.typed), Qt::NoModifier);
         QWidget* editor = grid->GetInPlaceControl();
         ASSERT_NE(editor, nullptr) << name;
+        ASSERT_EQ(QApplication::focusWidget(), editor) << name;
         QTest::keyClick(editor, press.key, Qt::ControlModifier);
-        const bool editorsKey = press.key != Qt::Key_I;
-        EXPECT_EQ(grid->GetInPlaceControl(), editorsKey ? editor : nullptr) << name;
+        EXPECT_EQ(grid->GetInPlaceControl(), nullptr) << name;
         if (QWidget* open = grid->GetInPlaceControl())
             QTest::keyClick(open, Qt::Key_Return);
         EXPECT_EQ(set.GetSizeSigns().GetNumRecords(), press.rows) << name;
-        const int row = editorsKey ? 1 : 2;
-        EXPECT_EQ(grid->GetItemText(row, 4).toDouble(), typed) << grid->GetItemText(row, 4).toStdString();
+        EXPECT_EQ(grid->GetItemText(press.row, 4).toDouble(), press.value)
+            << name << " " << grid->GetItemText(press.row, 4).toStdString();
     }
 }
 
@@ -1023,10 +1026,9 @@ TEST_F(LadderonAppTest, EveryKeyOfTheCommandTableActs)
                 QTest::keyClick(focus, key[0].key(), key[0].keyboardModifiers());
                 QObject::disconnect(connection);
                 ++keys;
-                const bool editorsKey = editing
-                                        && (key == QKeySequence(QKeySequence::SelectAll)
-                                            || QKeySequence::keyBindings(QKeySequence::Undo).contains(key)
-                                            || QKeySequence::keyBindings(QKeySequence::Redo).contains(key));
+                // Undo stays the cell editor's own; every other key is the
+                // frame's there too.
+                const bool editorsKey = editing && QKeySequence::keyBindings(QKeySequence::Undo).contains(key);
                 if (!clipboard.contains(id))
                     EXPECT_EQ(triggered, enabled && !editorsKey ? 1 : 0) << what;
                 if (id == ID_CONTEXT_HELP)   // the help mode ends with Esc
@@ -1343,6 +1345,57 @@ TEST_F(LadderonAppTest, RowCommandsAfterOpeningActOnTheRowShown)
         grid->SetFocusCell(1, 2);
         m_app->MainFrame()->Action(ID_ROW_DELETE)->trigger();
         EXPECT_EQ(names(), before.mid(1)) << attempt;
+    }
+}
+
+// The frame's row keys are the frame's with the focus in the set's name
+// field too: Ctrl+U moves the row clicked last up rather than clearing the
+// name, Ctrl+A appends a row rather than selecting the name's text, also
+// while the menu's state is still that of the row before.
+TEST_F(LadderonAppTest, RowKeysInTheNameFieldActOnTheRows)
+{
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
+    CICSizeSign& signs = m_app->Document().GetSet().GetSizeSigns();
+    const auto names = [&signs] {
+        QStringList list;
+        for (int r = 0; r < signs.GetNumRecords(); ++r)
+            list << signs.GetField(CICSizeSign::fldName)->GetAsString(signs.GetRecordPtr(r));
+        return list;
+    };
+    CICDbGrid* grid = ActiveGrid();
+    QLineEdit* name = m_app->View()->NameEdit();
+    const QString tableName = name->text();
+    ASSERT_FALSE(tableName.isEmpty());
+    ASSERT_GE(names().size(), 3);
+    const struct
+    {
+        Qt::Key key;
+        int from, to;   // the second row moves from..to; -1: a row added, -2: the row gone
+    } cases[] = {{Qt::Key_U, 1, 0}, {Qt::Key_D, 1, 2}, {Qt::Key_A, -1, -1}, {Qt::Key_I, -1, -1}, {Qt::Key_Y, -2, -2}};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (const auto& c : cases) {
+            const std::string what = QKeySequence(Qt::CTRL | c.key).toString().toStdString() + " #" + std::to_string(attempt);
+            const QStringList before = names();
+            QRect cell;
+            ASSERT_TRUE(grid->GetCellRect(2, 2, &cell)) << what;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            if (QWidget* open = grid->GetInPlaceControl())
+                QTest::keyClick(open, Qt::Key_Escape);
+            QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+            ASSERT_EQ(QApplication::focusWidget(), name) << what;
+            QTest::keyClick(QApplication::focusWidget(), c.key, Qt::ControlModifier);
+            EXPECT_EQ(name->text(), tableName) << what;
+            EXPECT_FALSE(name->hasSelectedText()) << what;
+            QStringList after = before;
+            if (c.from == -1)
+                EXPECT_EQ(names().size(), before.size() + 1) << what;
+            else if (c.from == -2)
+                after.removeAt(1);
+            else
+                after.move(c.from, c.to);
+            if (c.from != -1)
+                EXPECT_EQ(names(), after) << what;
+        }
     }
 }
 
