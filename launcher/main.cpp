@@ -6,7 +6,6 @@
 #include "platform/messages.h"
 #include "platform/process.h"
 #include "platform/ui/helpwindow.h"
-#include "settings/params.h"
 #include "tabulon/ui/clipboard.h"
 
 #include <QApplication>
@@ -24,7 +23,6 @@ int main(int argc, char** argv)
     kv::SetMessageCaption(CLauncherDlg::Caption());
     // Armed first: the login and message boxes are modal loops too.
     kv::ArmTestExit();
-    CICParams::EnsureFirstStartFolders();
 
     // Everything runs in modal windows; the program ends when they close.
     CKrovetaApp launcher;

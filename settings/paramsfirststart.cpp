@@ -84,8 +84,11 @@ bool CICParams::EnsureFirstStartFolders(const QString& defaultsRoot)
     bool ok = true;
     for (const FirstStartFolder& entry : kFolders) {
         const QString valueName = QString::fromLatin1(entry.valueName);
-        QString current;
-        if (reg.ReadString(key, valueName, current) && !current.isEmpty())
+        // Only a setting the machine has never had is filled: an emptied
+        // one is the administrator's, and the programs then say the suite
+        // is not installed.
+        CRegistryValue current;
+        if (reg.ReadValue(key, valueName, current))
             continue;
         const QString folder = QString::fromLatin1(entry.folder);
         const QString path = kv::JoinPath(base, folder);

@@ -65,6 +65,7 @@ int CKrovetaApp::InitInstance()
         ~Restore() { SetAppParams(previous); }
     } restore{previous};
 
+    CICParams::EnsureFirstStartFolders();
     params->LoadFromRegistry();
     if (params->m_strCfgPath.isEmpty() || params->m_strPasswordPath.isEmpty() || params->m_strProgramPath.isEmpty()) {
         kv::MessageBoxId(IDS_NOT_INSTALLED, kv::MsgOk);

@@ -9,6 +9,7 @@
 #include "platform/tests/waituntil.h"
 #include "settings/launchtoken.h"
 #include "settings/paramscommon.h"
+#include "settings/registry.h"
 #include "settings/tests/hivefixture.h"
 #include "settings/userdata.h"
 #include "tabulon/field.h"
@@ -248,6 +249,34 @@ TEST_F(LauncherWindowTest, FirstUserWithoutAPasswordEntersWithoutTheDialog)
     EXPECT_EQ(app.asked, 0);
     EXPECT_EQ(app.UserName(), QStringLiteral("Admin"));
     EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
+}
+
+// A folder setting the administrator emptied stays empty: the start says
+// the suite is not installed and ends, asks nothing and writes nothing;
+// the same at the next start.
+TEST_F(LauncherWindowTest, EmptiedProgramFolderEndsTheStartWithNothingWritten)
+{
+    // An installed home: its first start filled the folders.
+    ASSERT_TRUE(CICParams::EnsureFirstStartFolders(m_dir.filePath(QStringLiteral("no-defaults"))));
+    const CRegistry machine(kv::RegHive::LocalMachine);
+    ASSERT_TRUE(machine.WriteString(CICParams().GetCommonKey(), QStringLiteral("ProgramPath"), QString()));
+    QFile hive(m_dir.filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg")));
+    ASSERT_TRUE(hive.open(QIODevice::ReadOnly));
+    const QByteArray before = hive.readAll();
+    hive.close();
+    for (int start = 0; start < 2; ++start) {
+        kv::CurrentRecordingService()->Clear();
+        ScriptedApp app;
+        EXPECT_EQ(app.InitInstance(), 0);
+        EXPECT_EQ(app.asked, 0) << start;
+        ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1) << start;
+        EXPECT_TRUE(kv::CurrentRecordingService()->shown[0].text.startsWith(
+            QStringLiteral("САПР Кровета не установлена, либо установлена неправильно.")))
+            << kv::CurrentRecordingService()->shown[0].text.toStdString();
+        ASSERT_TRUE(hive.open(QIODevice::ReadOnly));
+        EXPECT_EQ(hive.readAll(), before) << start;
+        hive.close();
+    }
 }
 
 TEST_F(LauncherWindowTest, PasswordDialogAsksForNameAndPassword)
