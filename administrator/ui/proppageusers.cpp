@@ -310,9 +310,9 @@ void CICPropPageUsers::OnInsertRow()
 void CICPropPageUsers::OnDeleteRow()
 {
     const int row = m_rows.GetCurRecord();
-    // The last user stays, and the one who pressed the key is told so. The
-    // table keeps empty rows beside its users: the last named user is the
-    // last user, or nobody could log in after OK.
+    // The last user stays, and nothing is said, as on a table of one row.
+    // The table keeps empty rows beside its users: the last named user is
+    // the last user, or nobody could log in after OK.
     const auto named = [this](int record) {
         return !m_rows.GetField(CICUserData::colName)->GetAsString(m_rows.GetRecordPtr(record)).trimmed().isEmpty();
     };
@@ -322,8 +322,6 @@ void CICPropPageUsers::OnDeleteRow()
     const bool lastNamed = row >= 0 && named(row) && !otherNamed;
     if (m_rows.GetNumShowRecords() > 1 && row >= 0 && !lastNamed && m_rows.CanDeleteRecord(row))
         m_rows.Delete();
-    else
-        kv::MessageBoxId(IDS_COMMAND_FAILED, kv::MsgOk | kv::MsgIconWarning);
 }
 
 void CICPropPageUsers::OnEditCopy()

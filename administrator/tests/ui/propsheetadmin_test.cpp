@@ -532,23 +532,23 @@ TEST_F(UsersClipboardTest, AddedUserShowsNoAccessInEveryRight)
     }
 }
 
-// Ctrl+Y deletes the current user; on the last one it says it cannot
-// (61705) and the user stays.
-TEST_F(UsersClipboardTest, CtrlYKeepsTheLastUserAndSaysSo)
+// Ctrl+Y deletes the current user; on the last one nothing happens: the
+// user stays and nothing is said.
+TEST_F(UsersClipboardTest, CtrlYKeepsTheLastUserSilently)
 {
     CICUserData& rows = m_page->Rows();
     m_page->Grid()->SetFocusCell(2, 1);
     QTest::keyClick(m_page->Grid(), Qt::Key_Y, Qt::ControlModifier);
     ASSERT_EQ(rows.GetNumRecords(), 1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QTest::keyClick(m_page->Grid(), Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(rows.GetNumRecords(), 1) << attempt;
+    }
     EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
-    QTest::keyClick(m_page->Grid(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(rows.GetNumRecords(), 1);
-    ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
-    EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text, kv::LoadStr(61705));
 }
 
 // Empty rows beside the only named user do not make him deletable: Ctrl+Y
-// on him says it cannot, on an empty row it deletes that row.
+// on him does nothing, on an empty row it deletes that row.
 TEST_F(UsersClipboardTest, CtrlYKeepsTheLastNamedUserBesideEmptyRows)
 {
     CICUserData& rows = m_page->Rows();
@@ -567,13 +567,11 @@ TEST_F(UsersClipboardTest, CtrlYKeepsTheLastNamedUserBesideEmptyRows)
         QTest::keyClick(m_page->Grid(), Qt::Key_Y, Qt::ControlModifier);
         EXPECT_EQ(rows.GetNumRecords(), 4) << attempt;
         EXPECT_EQ(rows.GetField(CICUserData::colName)->GetAsString(rows.GetRecordPtr(admin)), QStringLiteral("Admin"));
-        ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), attempt + 1);
-        EXPECT_EQ(kv::CurrentRecordingService()->shown.back().text, kv::LoadStr(61705));
     }
     m_page->Grid()->SetFocusCell(1, 1);
     QTest::keyClick(m_page->Grid(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(rows.GetNumRecords(), 3);
-    EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 2u);
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
 }
 
 // The only named user's name cannot be emptied, neither typed away, pasted
