@@ -56,7 +56,7 @@ void SaveSettingsSnapshot(const CICParamsCommon& params, const QDate& today)
 
     const QString file = SnapshotFile(params);
     BackupAndRemove(params, file, today);
-    RegEdit4Writer writer;
+    RegEdit4Writer writer(RegEdit4Writer::PlainTexts);
     writer.AddBranch(RegHive::LocalMachine, SuiteKey());
     writer.AddBranch(RegHive::CurrentUser, SuiteKey());
     if (!writer.Save(file))

@@ -17,17 +17,33 @@ QString Units(const QByteArray& data)
     return FromUtf16Le(data.constData(), data.size());
 }
 
-// The tree as the 8-bit form stores it: no secret values, and the texts of
+// An expandable string or a link as a plain text line, as support reads
+// them; false for a text that quotes cannot carry (a zero, CR or LF).
+bool AsPlainText(const RegValue& v, RegValue& plain)
+{
+    if ((v.type != RegExpandSz && v.type != RegLink) || v.data.size() % 2 != 0)
+        return false;
+    QString text = Units(v.data);
+    if (text.endsWith(QChar(0)))
+        text.chop(1);
+    if (text.contains(QChar(0)) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
+        return false;
+    plain = RegValue::FromString(text);
+    return true;
+}
+
+// The tree as the 8-bit form stores it: no secret values, expandable
+// strings and links as plain texts when asked, and the texts left of
 // REG_EXPAND_SZ and REG_MULTI_SZ as Windows-1251 bytes, since the form reads
 // their hex lists as 8-bit text (a REG_SZ in hex keeps its UTF-16 bytes).
-void Copy8Bit(const RegKey& from, RegKey& to, int depth)
+void Copy8Bit(const RegKey& from, RegKey& to, bool plainTexts, int depth)
 {
     to.name = from.name;
     for (const auto& [name, value] : from.values) {
         if (IsSecretRegValueName(name))
             continue;
         RegValue v = value;
-        if ((v.type == RegExpandSz || v.type == RegMultiSz) && v.data.size() % 2 == 0)
+        if (!(plainTexts && AsPlainText(value, v)) && (v.type == RegExpandSz || v.type == RegMultiSz) && v.data.size() % 2 == 0)
             v.data = ToCp1251(Units(v.data));
         to.values.emplace_back(name, v);
     }
@@ -35,7 +51,7 @@ void Copy8Bit(const RegKey& from, RegKey& to, int depth)
         return;
     for (const auto& sub : from.subkeys) {
         auto child = std::make_unique<RegKey>();
-        Copy8Bit(*sub, *child, depth + 1);
+        Copy8Bit(*sub, *child, plainTexts, depth + 1);
         to.subkeys.push_back(std::move(child));
     }
 }
@@ -91,7 +107,7 @@ void RegEdit4Writer::AddKey(const RegKey& key, const QString& keyPath)
     // The store's text form of the 8-bit values, without its head line and
     // with one empty line before each key line.
     RegKey copy;
-    Copy8Bit(key, copy, 0);
+    Copy8Bit(key, copy, m_texts == PlainTexts, 0);
     QString block = QString::fromUtf8(RegExportText(copy, keyPath));
     block.remove(0, block.indexOf(QLatin1Char('\n')) + 1);
     if (block.endsWith(QLatin1String("\n\n")))

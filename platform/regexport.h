@@ -15,6 +15,8 @@
 //                                  bytes, as the form has them; a REG_SZ
 //                                  that quotes cannot carry keeps its
 //                                  UTF-16 bytes in hex(1)
+//   "Temp"="%TEMP%\\kv"            REG_EXPAND_SZ and REG_LINK in the suite's
+//                                  own support export (PlainTexts)
 //
 // Lines end with CR LF, texts are Windows-1251 (a character without a form
 // there becomes '?'), long hex lists continue after ",\" on lines indented by
@@ -36,6 +38,12 @@ RegStatus ReadRegTree(RegHive hive, const QString& path, RegKey& tree);
 class RegEdit4Writer
 {
 public:
+    // The registry editor's form keeps an expandable string's type in
+    // hex(2); the suite's own support export writes expandable strings and
+    // links as plain texts, as they are read there.
+    enum Texts { EditorForm, PlainTexts };
+    explicit RegEdit4Writer(Texts texts = EditorForm) : m_texts(texts) {}
+
     // The key line "[keyPath]", its values and its subkeys, depth first.
     void AddKey(const RegKey& key, const QString& keyPath);
     // A key of a hive under its full name ("HKEY_LOCAL_MACHINE\path").
@@ -49,6 +57,7 @@ public:
     bool Save(const QString& file, QString* error = nullptr) const;
 
 private:
+    Texts m_texts;
     QString m_text;
 };
 

@@ -20,7 +20,7 @@ void CICRegistry::Clear()
 
 void CICRegistry::ExportToFile(const QString& fileName)
 {
-    kv::RegEdit4Writer writer;
+    kv::RegEdit4Writer writer(kv::RegEdit4Writer::PlainTexts);
     const QString branch = QStringLiteral("Software\\Kroveta\\") + kv::VersionText();
     ExportBranch(kv::RegHive::LocalMachine, branch, &writer);
     ExportBranch(kv::RegHive::CurrentUser, branch, &writer);

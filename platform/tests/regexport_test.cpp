@@ -24,11 +24,12 @@ QByteArray Cp1251(const char* utf8)
 }
 
 // The text of a key with one value.
-QByteArray OneValue(const char* name, const RegValue& value)
+QByteArray OneValue(const char* name, const RegValue& value,
+                    RegEdit4Writer::Texts texts = RegEdit4Writer::EditorForm)
 {
     RegKey key;
     key.SetValue(QString::fromUtf8(name), value);
-    RegEdit4Writer w;
+    RegEdit4Writer w(texts);
     w.AddKey(key, "K");
     return w.Bytes();
 }
@@ -55,6 +56,23 @@ TEST(RegExport, ValueLinesByType)
     };
     for (const auto& c : cases)
         EXPECT_EQ(OneValue(c.name, c.value), QByteArray("REGEDIT4\r\n\r\n[K]\r\n") + c.line + "\r\n") << c.name;
+}
+
+// The suite's own export writes expandable strings and links as plain
+// texts; one that quotes cannot carry keeps its hex form.
+TEST(RegExport, PlainTextsOfExpandableStringsAndLinks)
+{
+    const struct { const char* name; RegValue value; const char* line; } cases[] = {
+        {"Exp", RegValue::FromString("%T%\\kv", true), "\"Exp\"=\"%T%\\\\kv\"\r\n"},
+        {"", RegValue::FromString("%T%", true), "@=\"%T%\"\r\n"},
+        {"Link", RegValue{RegLink, QByteArray("a\0\\\0b\0", 6)}, "\"Link\"=\"a\\\\b\"\r\n"},
+        {"Lines", RegValue::FromString("a\nb", true), "\"Lines\"=hex(2):61,0a,62,00\r\n"},
+        {"Count", RegValue::FromDword(255), "\"Count\"=dword:000000ff\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OneValue(c.name, c.value, RegEdit4Writer::PlainTexts),
+                  QByteArray("REGEDIT4\r\n\r\n[K]\r\n") + c.line + "\r\n")
+            << c.name;
 }
 
 TEST(RegExport, LongHexListsContinueOnIndentedLines)

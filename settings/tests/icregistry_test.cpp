@@ -87,6 +87,7 @@ TEST_F(RegistryExportTest, ValuesAreWrittenInFormsThatReadBack)
         {"Bin", kv::RegValue::FromBinary(QByteArray("\x01\xab", 2)), u"\"Bin\"=hex:01,ab"},
         {"List", kv::RegValue::FromMultiString({QStringLiteral("a"), QStringLiteral("b")}), u"\"List\"=hex(7):61,00,62,00,00"},
         {"Big", kv::RegValue::FromDwordBigEndian(1), u"\"Big\"=hex(5):00,00,00,01"},
+        {"Temp", kv::RegValue::FromString(QStringLiteral("%TEMP%\\kv"), true), u"\"Temp\"=\"%TEMP%\\\\kv\""},
     };
     for (const auto& c : cases) {
         CRegistryValue v;
