@@ -11,6 +11,7 @@
 #include "model/formulas.h"
 #include "model/modelsizesigns.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "settings/paramsvuredaruzaz.h"
 
 #include <typeinfo>
@@ -468,12 +469,15 @@ void CICInterpreterBuildHost::AutosaveModel(CICModel& model)
     const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
     if (params == nullptr || !params->m_bModelAutosave || model.m_strFileName.isEmpty() || model.GetTrioCount() == 0)
         return;
+    // A rooted path (this system's or a stored one) is the file chosen at
+    // the last export; a bare name lies in the model folder.
     QString path = model.m_strFileName;
     QString name = path;
-    if (path.startsWith(QLatin1Char('\\')) || (path.size() > 1 && path[1] == QLatin1Char(':')))
+    if (path.startsWith(QLatin1Char('\\')) || path.startsWith(QLatin1Char('/'))
+        || (path.size() > 1 && path[1] == QLatin1Char(':')))
         name = path.mid(qMax(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
     else
-        path = params->m_strDosModelPath + QLatin1Char('\\') + path;
+        path = kv::JoinPath(params->m_strDosModelPath, path);
     try {
         model.ExportDosModel(path, name, params->m_strKroveta2Path, *model.GetCurrentLadderon(), GetUserName());
     } catch (const CException& e) {

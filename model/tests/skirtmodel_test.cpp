@@ -108,10 +108,26 @@ TEST_F(SkirtModelTest, BuiltModelIsSavedForTheMarkerModule)
     QStringList shown;
     for (const auto& e : kv::CurrentRecordingService()->shown)
         shown.append(e.text);
-    EXPECT_EQ(shown, QStringList {kv::FormatStr(2019, QString(dir.path() + QStringLiteral("\\skirt.mod")))});
+    EXPECT_EQ(shown, QStringList {kv::FormatStr(2019, path)});
     QFile history(dir.filePath(QStringLiteral("model.hst")));
     ASSERT_TRUE(history.open(QIODevice::ReadOnly));
     EXPECT_EQ(history.readAll(), QByteArray("skirt.mod\r\n"));
+    history.close();
+
+    // Exported before to a folder of its own: the model goes there again.
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(QStringLiteral("yubka"));
+    m_scene.model.m_strFileName = chosen;
+    QFile::remove(path);
+    kv::CurrentRecordingService()->Clear();
+    CICModelBuilder(m_scene.model, m_scene.formulas, host).CreateModel(false);
+    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_FALSE(QFile::exists(path));
+    shown.clear();
+    for (const auto& e : kv::CurrentRecordingService()->shown)
+        shown.append(e.text);
+    EXPECT_EQ(shown, QStringList {kv::FormatStr(2019, chosen)});
+    m_scene.model.m_strFileName = QStringLiteral("skirt.mod");
 
     // Switched off, or without a file name, nothing is written.
     QFile::remove(path);

@@ -545,9 +545,12 @@ void CICModelView::Export()
     const QFileInfo chosen(path);
     const QString fileName = chosen.fileName();
     const bool elsewhere = trimmed(chosen.absolutePath()).compare(trimmed(folder), Qt::CaseInsensitive) != 0;
-    m_pBar->SetText(IDC_BAR_FILE, elsewhere ? path : fileName);
-    if (m_pModel->GetFileName() != fileName)
-        m_pModel->SetFileName(fileName);
+    // A file outside the model folder keeps its whole path, so that the
+    // model built next is written there again.
+    const QString chosenName = elsewhere ? path : fileName;
+    m_pBar->SetText(IDC_BAR_FILE, chosenName);
+    if (m_pModel->GetFileName() != chosenName)
+        m_pModel->SetFileName(chosenName);
     m_pModel->ExportDosModel(path, fileName);
 }
 

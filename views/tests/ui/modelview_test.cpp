@@ -365,6 +365,8 @@ TEST(ModelView, ExportFollowsTheSetting)
     view.answer = QStringLiteral("/tmp/out/old.mdl");
     view.OnCommand(ID_MODEL_EXPORT);
     EXPECT_EQ(view.GetBar()->GetText(IDC_BAR_FILE), QStringLiteral("/tmp/out/old.mdl"));
+    // The model remembers the folder chosen, for the next build's export.
+    EXPECT_EQ(model.fileName, QStringLiteral("/tmp/out/old.mdl"));
     EXPECT_EQ(model.exported, (QStringList{QStringLiteral("/DATA/models/new.mdl"), QStringLiteral("new.mdl"),
                                            QStringLiteral("/tmp/out/old.mdl"), QStringLiteral("old.mdl")}));
     view.answer.clear();
