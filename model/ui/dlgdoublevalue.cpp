@@ -1,6 +1,5 @@
 #include "model/ui/dlgdoublevalue.h"
 
-#include "platform/messages.h"
 #include "settings/ui/dialogparts.h"
 
 #include <QLabel>
@@ -24,11 +23,8 @@ CICDlgDoubleValue::CICDlgDoubleValue(const QStringList& texts, double value, QWi
 void CICDlgDoubleValue::accept()
 {
     double value = 0;
-    if (!kv::ReadNumberBox(m_edit, &value)) {
-        kv::MessageBox(QStringLiteral("Введите число."), kv::MsgOk | kv::MsgIconInformation);
-        m_edit->setFocus();
+    if (!kv::TakeNumberBox(m_edit, &value))
         return;
-    }
     m_dValue = value;
     QDialog::accept();
 }

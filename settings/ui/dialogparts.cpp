@@ -1,6 +1,8 @@
 #include "settings/ui/dialogparts.h"
 
 #include "geometry/textfunctions.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -39,6 +41,24 @@ bool ReadNumberBox(const QLineEdit* edit, double* value)
     if (ok)
         *value = v;
     return ok;
+}
+
+bool TakeNumberBox(QLineEdit* edit, double* value, double min, double max)
+{
+    double v = 0;
+    const bool number = ReadNumberBox(edit, &v);
+    if (number && v >= min && v <= max) {
+        *value = v;
+        return true;
+    }
+    if (number)
+        MessageBox(FormatStr(61716, Sprintf(QStringLiteral("%g"), min), Sprintf(QStringLiteral("%g"), max)),
+                   MsgOk | MsgIconInformation);
+    else
+        MessageBoxId(61715, MsgOk | MsgIconInformation);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
 }
 
 QString NumberBoxText(double value)

@@ -19,6 +19,10 @@ QHBoxLayout* DialogOkCancel(QDialog* dialog, const QString& okText = QStringLite
 QLineEdit* DialogEdit(QWidget* parent, int id);
 // The box's number; false for text that is none.
 bool ReadNumberBox(const QLineEdit* edit, double* value);
+// The box's number when it lies within [min, max]. Otherwise the data
+// exchange's message (61715 for text that is no number, 61716 with the
+// range), and the box takes the focus with its text selected.
+bool TakeNumberBox(QLineEdit* edit, double* value, double min = -1e300, double max = 1e300);
 // A number as a number box shows it: the fewest decimals, at most five.
 QString NumberBoxText(double value);
 

@@ -1,6 +1,5 @@
 #include "settings/ui/dlgcommongraphic.h"
 
-#include "platform/messages.h"
 #include "settings/params.h"
 #include "settings/ui/dialogparts.h"
 
@@ -47,10 +46,8 @@ double CDlgScale1to1Calibration::CalibratedFactor(double factor, double should, 
 void CDlgScale1to1Calibration::accept()
 {
     double should = 0, measured = 0;
-    if (!kv::ReadNumberBox(m_should, &should) || !kv::ReadNumberBox(m_measured, &measured)) {
-        kv::MessageBox(QStringLiteral("Введите число."), kv::MsgOk | kv::MsgIconInformation);
+    if (!kv::TakeNumberBox(m_should, &should) || !kv::TakeNumberBox(m_measured, &measured))
         return;
-    }
     m_dFactor = CalibratedFactor(m_dFactor, should, measured);
     QDialog::accept();
 }
@@ -106,11 +103,8 @@ void CICDlgCommonGraphicParams::Calculate(int which)
 {
     QLineEdit* edit = CorrectionEdit(which);
     double factor = 1.0;
-    if (!kv::ReadNumberBox(edit, &factor)) {
-        kv::MessageBox(QStringLiteral("Введите число."), kv::MsgOk | kv::MsgIconInformation);
-        edit->setFocus();
+    if (!kv::TakeNumberBox(edit, &factor))
         return;
-    }
     CDlgScale1to1Calibration dialog(this);
     dialog.m_dFactor = factor;
     if (dialog.exec() == QDialog::Accepted)
@@ -120,10 +114,8 @@ void CICDlgCommonGraphicParams::Calculate(int which)
 void CICDlgCommonGraphicParams::accept()
 {
     double scale = 0, y = 0;
-    if (!kv::ReadNumberBox(m_scale, &scale) || !kv::ReadNumberBox(m_y, &y)) {
-        kv::MessageBox(QStringLiteral("Введите число."), kv::MsgOk | kv::MsgIconInformation);
+    if (!kv::TakeNumberBox(m_scale, &scale) || !kv::TakeNumberBox(m_y, &y))
         return;
-    }
     m_dScaleCorrection = scale;
     m_dYCorrection = y;
     int* values[4] = {&m_bOpenGL, &m_bShowDescription, &m_bDosMarkersFaceDown, &m_bDosModelsFaceDown};

@@ -267,19 +267,15 @@ void CDlgAddGraphicParams::accept()
     std::vector<double> values;
     for (const AddGraphicEditRow& r : kAddGraphicEdits) {
         double v = 0;
-        bool ok = kv::ReadNumberBox(Edit(r.id), &v);
-        if (ok && r.kind == AddPercent)
-            ok = v >= 0 && v <= 100;
-        if (ok && r.kind == AddMaxZoom)
-            ok = v >= 1 && v <= 10000;
-        if (ok && r.kind == AddZoomStep)
-            ok = v >= 1 && v <= 2;
-        if (!ok) {
-            kv::MessageBox(QStringLiteral("Введите число."), kv::MsgOk | kv::MsgIconInformation);
-            Edit(r.id)->setFocus();
-            Edit(r.id)->selectAll();
+        double min = -1e300, max = 1e300;
+        if (r.kind == AddPercent)
+            min = 0, max = 100;
+        else if (r.kind == AddMaxZoom)
+            min = 1, max = 10000;
+        else if (r.kind == AddZoomStep)
+            min = 1, max = 2;
+        if (!kv::TakeNumberBox(Edit(r.id), &v, min, max))
             return;
-        }
         values.push_back(v);
     }
     CICDrawParams& p = *m_pDrawParams;

@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,6 +140,52 @@ TEST(SettingsDialogsTest, DrawingParametersStoreLengthsInTenthsAndFlags)
     again.Initialise();
     EXPECT_EQ(again.Edit(4372)->text(), QStringLiteral("1.5"));
     EXPECT_TRUE(again.Box(4745)->isChecked());
+}
+
+// A number typed beyond its field's range is refused with that range, text
+// that is no number with the plain request; the field keeps the focus with
+// its text selected, so that the next keys replace it.
+TEST(SettingsDialogsTest, DrawingParametersRefuseARangeWithItsBounds)
+{
+    CICDrawParams params;
+    double maxZoom = 10, zoomStep = 1.1;
+    CDlgAddGraphicParams dialog;
+    dialog.m_pDrawParams = &params;
+    dialog.m_pMaxZoom = &maxZoom;
+    dialog.m_pZoomStep = &zoomStep;
+    dialog.Initialise();
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    struct Case
+    {
+        int id;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{4381, "150", "Введите число от 0 до 100."},
+                          {4725, "-1", "Введите число от 0 до 100."},
+                          {2052, "0.5", "Введите число от 1 до 10000."},
+                          {2053, "2.5", "Введите число от 1 до 2."},
+                          {4381, "abc", "Введите число."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString kept = dialog.Edit(c.id)->text();
+        QLineEdit* edit = dialog.Edit(c.id);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.typed));
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
+        EXPECT_EQ(kv::CurrentRecordingService()->shown[0].text, QString::fromUtf8(c.shown));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        EXPECT_EQ(edit->selectedText(), QString::fromUtf8(c.typed));
+        edit->setText(kept);
+    }
+    EXPECT_DOUBLE_EQ(maxZoom, 10);
+    EXPECT_DOUBLE_EQ(zoomStep, 1.1);
 }
 
 TEST(SettingsDialogsTest, LineStylesDropRowsWithoutANumberAndKeepBadPatternsOpen)
