@@ -44,6 +44,7 @@ CICDlgChangeTrioDef::CICDlgChangeTrioDef(QWidget* parent) : QDialog(parent)
         m_combo[i] = new QComboBox(this);
         m_combo[i]->setEditable(true);
         m_combo[i]->setInsertPolicy(QComboBox::NoInsert);
+        m_combo[i]->setCompleter(nullptr);   // the value as typed
         layout->addWidget(m_label[i], 0, i);
         layout->addWidget(m_combo[i], 1, i);
     }
@@ -131,6 +132,7 @@ CICDlgChoiseTrio::CICDlgChoiseTrio(QWidget* parent) : QDialog(parent)
     connect(base, &QPushButton::clicked, this, &CICDlgChoiseTrio::OnBase);
     connect(m_fixed, &QCheckBox::toggled, this, &CICDlgChoiseTrio::OnFixedWidth);
     connect(m_width, &QPushButton::clicked, this, &CICDlgChoiseTrio::OnWidthButton);
+    m_grid->viewport()->installEventFilter(this);
 }
 
 void CICDlgChoiseTrio::showEvent(QShowEvent* event)
@@ -216,7 +218,9 @@ void CICDlgChoiseTrio::FitToGrid()
 
 void CICDlgChoiseTrio::FitColumns()
 {
-    // Stretched to the grid's width, never below their texts.
+    // Stretched to the grid's width from their texts' widths, never below
+    // them: stretching widths a fixed width left would keep its excess.
+    m_grid->AutoSizeColumns();
     m_grid->ExpandColumnsToFit();
     for (int column = 0; column < m_grid->GetColumnCount(); ++column) {
         int text = 0;
@@ -302,6 +306,16 @@ void CICDlgChoiseTrio::resizeEvent(QResizeEvent* event)
     if (m_nFixedWidth > 0 && m_grid->GetColumnWidth(0) < m_nFixedWidth)
         for (int column = 0; column < m_grid->GetColumnCount(); ++column)
             m_grid->SetColumnWidth(column, m_nFixedWidth);
+}
+
+bool CICDlgChoiseTrio::eventFilter(QObject* watched, QEvent* event)
+{
+    // A scroll bar that wider columns needed goes only after they are
+    // stretched: the width it frees is shared out then.
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize && m_bInit && m_nFixedWidth == 0
+        && m_grid->GetColumnCount() > 0)
+        FitColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CICDlgChoiseTrio::accept()

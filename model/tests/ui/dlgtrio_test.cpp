@@ -16,6 +16,9 @@
 #include "tabulon/grid/gridctrl.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QScrollBar>
+#include <numeric>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -165,6 +168,62 @@ TEST_F(TrioDialogTest, FixedWidthShowsItsButtonAndIsKeptInTheProfile)
     EXPECT_EQ(kv::GetProfileInt(QStringLiteral("DlgChoiseTrio"), QStringLiteral("GradColWidth"), 0), 73);
     EXPECT_EQ(kv::GetProfileInt(QStringLiteral("DlgChoiseTrio"), QStringLiteral("GradColWidthFixed"), 0), 1);
     // Other programs' tests open the dialog without a fixed width.
+    kv::DeleteProfileSection(QStringLiteral("DlgChoiseTrio"));
+}
+
+// Stretched columns fill the grid to the pixel: at the opening, and again
+// after a fixed width wider than they are is taken back, by its box or by
+// the width 0.
+TEST_F(TrioDialogTest, StretchedColumnsFitTheGridAfterAFixedWidth)
+{
+    kv::DeleteProfileSection(QStringLiteral("DlgChoiseTrio"));
+    kv::WriteProfileInt(QStringLiteral("DlgChoiseTrio"), QStringLiteral("GradColWidth"), 400);
+    CICDlgChoiseTrio dialog;
+    dialog.m_arTrios = Pointers();
+    dialog.m_pLadderon = &m_model.GetMainLadderon().GetLadderon();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::processEvents();
+    CGridCtrl* grid = dialog.Grid();
+    const auto widths = [grid] {
+        std::vector<int> w;
+        for (int column = 0; column < grid->GetColumnCount(); ++column)
+            w.push_back(grid->GetColumnWidth(column));
+        return w;
+    };
+    const auto fits = [grid, &widths] {
+        const std::vector<int> w = widths();
+        return std::accumulate(w.begin(), w.end(), 0) == grid->viewport()->width()
+               && grid->horizontalScrollBar()->maximum() == 0;
+    };
+    const std::vector<int> opened = widths();
+    EXPECT_TRUE(fits());
+    QCheckBox* fixed = dialog.findChild<QCheckBox*>();
+    ASSERT_NE(fixed, nullptr);
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        QTest::mouseClick(fixed, Qt::LeftButton, Qt::NoModifier, QPoint(6, fixed->height() / 2));
+        QApplication::processEvents();
+        ASSERT_TRUE(fixed->isChecked());
+        EXPECT_EQ(grid->GetColumnWidth(1), 400);
+        QTest::mouseClick(fixed, Qt::LeftButton, Qt::NoModifier, QPoint(6, fixed->height() / 2));
+        QApplication::processEvents();
+        EXPECT_EQ(widths(), opened);
+        EXPECT_TRUE(fits());
+    }
+    // The width 0 typed into "Ширина" stretches them as well (to a grid
+    // the shown button leaves narrower).
+    QTest::mouseClick(fixed, Qt::LeftButton, Qt::NoModifier, QPoint(6, fixed->height() / 2));
+    QApplication::processEvents();
+    AnswerNextDialog<CICDlgDoubleValue>([](CICDlgDoubleValue& ask) {
+        ask.Edit()->selectAll();
+        QTest::keyClicks(ask.Edit(), QStringLiteral("0"));
+        QTest::keyClick(ask.Edit(), Qt::Key_Return);
+    });
+    QTest::mouseClick(dialog.WidthButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_LT(grid->GetColumnWidth(1), 400);
+    EXPECT_TRUE(fits());
     kv::DeleteProfileSection(QStringLiteral("DlgChoiseTrio"));
 }
 
