@@ -1720,6 +1720,64 @@ TEST_F(SettingsSheetTest, TableFormulaColourIsChosenBesideItsSwitch)
     EXPECT_EQ(kv::GetProfileInt(QStringLiteral("Colors"), QStringLiteral("TableFormulaColour"), 0), 0xFF0000);
 }
 
+// "Применить" paints the open formula window as OK does: the table formulas
+// take their colour when "Выделять цветом табличные формулы" is ticked and
+// lose it when it is unticked, while the sheet stays open. A box changed in
+// the graphic page's "Дополнительно" makes "Применить" available.
+TEST_F(SettingsSheetTest, ApplyRepaintsTheFormulaWindowAndFollowsTheAdditionalBoxes)
+{
+    CICFormulas& formulas = m_doc->m_formulas;
+    const int row = formulas.AppendFormula(QStringLiteral("Таблица"), QStringLiteral("Тб"), QString());
+    auto* table = new CICTableVar;
+    table->SetParam1Name(QStringLiteral("Пб"));
+    table->SetDimensions(1, 1);
+    table->SetRowHeader(0, QStringLiteral("1"));
+    table->SetCell(0, 0, QStringLiteral("2"));
+    formulas.GotoRecord(row);
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
+    formulas.Post();
+    ASSERT_EQ(kv::opt::TestBit(m_params->m_dwOptions1, kv::opt::COLOUR_TABLE_FORMULAS), 0);
+    m_app->MainFrame()->MenuCommand(32791)->trigger();   // Окно → Окно формул
+    CICFormulaView* view = nullptr;
+    for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+        if (frame->FormulaView() != nullptr)
+            view = frame->FormulaView();
+    ASSERT_NE(view, nullptr);
+    QWidget* cells = view->GetGrid()->viewport();
+    const uint32_t colour = m_params->m_crTableFormulaColour;
+    bool additionalMet = false, applyAfterAdditional = false;
+    std::vector<int> painted;
+    RunSheet([&](Sheet* sheet) {
+        QAbstractButton* apply = sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply);
+        for (int time = 0; time < 2; ++time) {
+            // The colour switch is stored without marking the page; the
+            // empty-row switch beside it marks it.
+            CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
+            ClickItem(page, CICPropPageMode::IDC_TABLE_FORMULAS);
+            ClickItem(page, 1399);
+            ASSERT_TRUE(apply->isEnabled());
+            ClickButton(sheet, QDialogButtonBox::Apply);
+            QApplication::processEvents();
+            painted.push_back(PixelsOfColour(cells, colour));
+        }
+        ASSERT_FALSE(apply->isEnabled());
+        AnswerNextDialog<CDlgAddGraphicParams>(&additionalMet, [](CDlgAddGraphicParams* dialog) {
+            QCheckBox* box = dialog->Box(4508);
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+        ClickItem(ShowPage(sheet, Sheet::PageGraphic), CICPropPageGraphic::IDC_MORE);
+        applyAfterAdditional = apply->isEnabled();
+        ClickButton(sheet, QDialogButtonBox::Cancel);
+    });
+    ASSERT_EQ(painted.size(), 2u);
+    EXPECT_GT(painted[0], 0);
+    EXPECT_EQ(painted[1], 0);
+    EXPECT_TRUE(additionalMet);
+    EXPECT_TRUE(applyAfterAdditional);
+}
+
 // A dictionary file of another kind in the size-sign folder is passed over
 // at start, as a missing one is: "Настройки перевода" on the environment
 // page offers the default languages, also when opened a second time.
