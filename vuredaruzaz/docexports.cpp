@@ -354,10 +354,17 @@ bool StartEditor(const QString& editor, const QString& file)
     // The setting may name the program with arguments of its own; the file
     // is one more argument, never part of a command text.
     QStringList words = SplitCommandLine(editor);
-    if (words.isEmpty())
-        return kv::OpenWithDesktop(file);
-    const QString program = words.takeFirst();
-    return kv::StartProgramDetached(program, words << file);
+    bool started = false;
+    if (words.isEmpty()) {
+        started = kv::OpenWithDesktop(file);
+    } else {
+        const QString program = words.takeFirst();
+        started = kv::StartProgramDetached(program, words << file);
+    }
+    // The file is there but nothing shows it: the user is told where it is.
+    if (!started)
+        kv::MessageBox(kv::FormatStr(IDS_CANNOT_SHOW_FILE, file), kv::MsgOk | kv::MsgIconWarning);
+    return started;
 }
 
 } // namespace DocExports

@@ -85,6 +85,7 @@ enum : unsigned {
     IDS_MARKER_NOTES = 10038,
     IDS_SPEC_PROMPT = 3098,
     IDS_SPEC_CAPTION = 3080,
+    IDS_CANNOT_SHOW_FILE = 64430,
 };
 // The layout the older versions read.
 constexpr int OLD_VERSION_LAYOUT = 22;
@@ -118,6 +119,6 @@ void TechnicalTask(CVuredaruzazDoc& doc);
 void MarkerRecommendations(CVuredaruzazDoc& doc, CICDocOutputHost& host);
 // Starts the editor that a setting names (a program and its own arguments)
 // on a file; the desktop's program for the file when the setting is empty.
-// True when something started.
+// True when something started; otherwise message 64430 names the file.
 bool StartEditor(const QString& editor, const QString& file);
 }

@@ -10,6 +10,7 @@
 
 #include "model/tests/samplesetfolder.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/tests/waituntil.h"
 #include "platform/regstore.h"
 #include "settings/operatorcatalogue.h"
@@ -322,6 +323,33 @@ TEST_F(DocExportsTest, EditorStartsWithAnArgumentList)
     ASSERT_TRUE(kv::test::WaitUntil([&out] { return out.size() > 0; }));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(out.readAll()), QStringLiteral("--new|") + file + u'|');
+}
+
+// A file that nothing could show (no program set and the desktop has none
+// for it, or a program that does not start) is named to the user; one that
+// opens says nothing.
+TEST_F(DocExportsTest, AFileThatCannotBeShownIsToldWithItsPath)
+{
+    const QString file = Path("task.rtf");
+    QFile(file).open(QIODevice::WriteOnly);
+    bool accept = false;
+    const kv::DocumentOpener before = kv::InstallDocumentOpener([&](const QString&) { return accept; });
+    struct Case { QString editor; bool desktop; bool told; };
+    const Case cases[] = {
+        {QString(), false, true},
+        {Path("no-such-editor") + QStringLiteral(" --new"), true, true},
+        {QString(), true, false},
+    };
+    for (const Case& c : cases) {
+        accept = c.desktop;
+        kv::CurrentRecordingService()->Clear();
+        EXPECT_EQ(DocExports::StartEditor(c.editor, file), !c.told) << c.editor.toStdString();
+        const auto& shown = kv::CurrentRecordingService()->shown;
+        ASSERT_EQ(shown.size(), c.told ? 1u : 0u) << c.editor.toStdString();
+        if (c.told)
+            EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Не удалось показать файл\n") + file));
+    }
+    kv::InstallDocumentOpener(before);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "model/ui/dlgstdformulas.h"
 #include "model/ui/dlgtrio.h"
 #include "output/ui/dlgprint.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/strings.h"
@@ -180,9 +181,22 @@ bool CICShellDocOutputHost::ChoosePieces(const CICModel& model, const QStringLis
     return dialog.exec() == QDialog::Accepted;
 }
 
+namespace {
+
+// The folder of a file just written, in the desktop's file manager; where
+// none opens, the user is still told where the file went.
+void ShowWrittenFolder(const QString& folder)
+{
+    enum : unsigned { IDS_WRITTEN_TO_FOLDER = 64431 };
+    if (!kv::OpenWithDesktop(folder))
+        kv::MessageBox(kv::FormatStr(IDS_WRITTEN_TO_FOLDER, folder), kv::MsgOk | kv::MsgIconInformation);
+}
+
+} // namespace
+
 void CICShellDocOutputHost::ShowFolder(const QString& path)
 {
-    kv::OpenWithDesktop(path);
+    ShowWrittenFolder(path);
 }
 
 bool CICShellDocOutputHost::ChoosePicture(const QString& folder, QString* path)
@@ -251,7 +265,7 @@ QString CICShellProblemReportHost::AskArchive(const QString& folder, const QStri
 
 void CICShellProblemReportHost::ShowFolder(const QString& folder)
 {
-    kv::OpenWithDesktop(folder);
+    ShowWrittenFolder(folder);
 }
 
 QString CICShellProblemReportHost::ChooseFolder(const QString& title, const QString& start)

@@ -8,6 +8,7 @@
 #include "output/measuretablereport.h"
 #include "platform/process.h"
 #include "platform/strings.h"
+#include "vuredaruzaz/docexports.h"
 #include "vuredaruzaz/ui/commandtable.h"
 #include "vuredaruzaz/ui/docviews.h"
 #include "vuredaruzaz/ui/mainframe.h"
@@ -118,10 +119,7 @@ void CICDocViews::OpenMeasureReports()
             WriteMeasureTableReport(doc.m_model, index, settings, true);
             return;
         }
-        if (settings.report.textEditor.isEmpty())
-            kv::OpenWithDesktop(path);
-        else
-            kv::StartProgramDetached(settings.report.textEditor, {path});
+        DocExports::StartEditor(settings.report.textEditor, path);
     };
     dialog.m_setModified = [&doc] { doc.SetModifiedFlag(1); };
     dialog.exec();
