@@ -307,8 +307,11 @@ const std::vector<Entry>& Table()
     {33012, u"Сервис", u"Справочник стилей наметочных линий", nullptr, BothMenus, Route, Always},
     {33039, u"Сервис", u"Прятать неиспользуемые формулы\tAlt^F", nullptr, BothMenus | Checkable, Route, Routed},
     {0, u"Сервис", nullptr, nullptr, BothMenus, nullptr, nullptr},
-    {32844, u"Сервис", u"&Импорт алгоритма DOS...", "kv-import-dos", BothMenus, Route, Always},
-    {33048, u"Сервис", u"И&мпорт файла ААМА DXF...", "kv-import-dxf", BothMenus, Route, Always},
+    // The two imports leave the menus and stay disabled; their handlers
+    // stay. 33048 would need the AAMA import switch, which every load of
+    // the settings turns off.
+    {32844, u"Сервис", u"&Импорт алгоритма DOS...", "kv-import-dos", BothMenus | Removed, Route, Never},
+    {33048, u"Сервис", u"И&мпорт файла ААМА DXF...", "kv-import-dxf", BothMenus | Removed, Route, Never},
     {32854, u"Сервис", u"Про&блема", "kv-problem", BothMenus, OnProblem, Always},
     {33028, u"Сервис", u"Резервное копирование всех данных", "kv-backup", BothMenus, OnDataBackup, DataBackupState},
     {0, u"Сервис", nullptr, nullptr, BothMenus, nullptr, nullptr},

@@ -84,7 +84,13 @@ void CICDocViews::OpenDraftShow(int kind)
         document->SetModifiedFlag();
     };
     list->SetDocument(document);
-    list->Open(document->GetCurrentDraft(), kind);
+    // With nothing to show the message is all the user gets: no empty list
+    // stays behind it.
+    if (!list->Open(document->GetCurrentDraft(), kind)) {
+        list->Release();
+        delete list;
+        return;
+    }
     list->show();
 }
 

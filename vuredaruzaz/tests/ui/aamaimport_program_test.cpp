@@ -1,5 +1,5 @@
-// AAMA DXF files in the construction program as a person brings them in:
-// the import command of the "Сервис" menu, F5 on the new algorithm, Ctrl+Enter
+// AAMA DXF files in the construction program: the import command's handler
+// (its menu entry is removed), F5 on the new algorithm, Ctrl+Enter
 // on its "Импорт AAMA DXF" row and the operator's master, each showing what
 // the file holds.
 
@@ -58,17 +58,16 @@ protected:
         name->setText(path);
         QTest::keyClick(name, Qt::Key_Return);
     }
-    // "Импорт файла ААМА DXF..." from the menu, the file chosen in its
-    // dialog and the offer to save declined; the new document.
+    // The handler of "Импорт файла ААМА DXF..." (the menus lose the entry),
+    // the file chosen in its dialog and the offer to save declined; the new
+    // document.
     CVuredaruzazDoc* Import(const QString& path)
     {
         ModalSteps steps;
         steps.Answer<QFileDialog>([path](QFileDialog* dialog) { ChooseInDialog(dialog, path); });
         steps.Answer<QFileDialog>([](QFileDialog*) {});
-        QAction* command = m_app->MainFrame()->MenuCommand(33048);
-        EXPECT_NE(command, nullptr);
-        if (command != nullptr)
-            command->trigger();
+        EXPECT_EQ(m_app->MainFrame()->MenuCommand(33048), nullptr);
+        EXPECT_TRUE(m_app->OnCommand(33048));
         CVuredaruzazDoc* doc = m_app->GetActiveDoc();
         if (doc != nullptr && m_app->ShowFrame(doc, CChildFrame::OperatorList) != nullptr)
             QApplication::setActiveWindow(m_app->MainFrame());

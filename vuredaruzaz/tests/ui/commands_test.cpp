@@ -8,6 +8,7 @@
 #include "geometry/exception.h"
 #include "interpreter/master.h"
 #include "platform/help.h"
+#include "platform/process.h"
 #include "platform/tests/recordinghelp.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/tests/waituntil.h"
@@ -19,6 +20,7 @@
 #include "vuredaruzaz/ui/commandtable.h"
 #include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/namelists.h"
+#include "vuredaruzaz/ui/outcommands.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -349,17 +351,12 @@ TEST_F(CommandWalkTest, MenusHoldTheTableWithItsTextsAndLoseTheRemovedEntries)
     frame.ShowMenu(129);
     for (int id : {33060, 32967})
         EXPECT_NE(frame.MenuCommand(id), nullptr) << id;
-    // The two imports stay in "Сервис" of either menu, with a button picture.
+    // The two imports leave "Сервис" of either menu.
     for (int menu : menus) {
         frame.ShowMenu(menu);
-        for (int id : {33048, 32844}) {
-            QAction* action = frame.MenuCommand(id);
-            ASSERT_NE(action, nullptr) << menu << " " << id;
-            EXPECT_FALSE(action->icon().isNull()) << id;
-        }
+        for (int id : {33048, 32844})
+            EXPECT_EQ(frame.MenuCommand(id), nullptr) << menu << " " << id;
     }
-    EXPECT_EQ(frame.MenuCommand(33048)->text(), QStringLiteral("И&мпорт файла ААМА DXF..."));
-    EXPECT_EQ(frame.MenuCommand(32844)->toolTip(), QStringLiteral("Импорт алгоритма DOS..."));
     // 32919 stays on the main tool bar.
     EXPECT_NE(frame.Command(32919), nullptr);
     // Exact texts, mnemonics and key texts.
@@ -584,6 +581,66 @@ TEST_F(DocumentKeysTest, StepsAndRebuildsCloseTheListOfDraftObjects)
         EXPECT_EQ(shownList(), nullptr) << key;
         EXPECT_EQ(m_doc->m_draft.GetNumShowRecords(), m_doc->m_draft.GetNumRecords()) << key;
     }
+}
+
+// "Нечего показывать." is all a list with nothing in it leaves: no empty
+// "Показ" window stays behind the message. A list with names opens.
+TEST_F(DocumentKeysTest, AListWithNothingToShowOpensNoWindow)
+{
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 100 100")},
+                                 {0, QString()}});
+    m_app->MainFrame()->show();
+    m_app->MainFrame()->activateWindow();
+    QApplication::processEvents();
+    Press(Qt::Key_F5, Qt::NoModifier);
+    ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("A")), nullptr);
+    auto lists = [] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int n = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            n += qobject_cast<CDlgDraftShow*>(window) != nullptr && window->isVisible() ? 1 : 0;
+        return n;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        kv::CurrentRecordingService()->Clear();
+        m_app->ExecuteCommand(32826);   // "Показать детали": the draft has none
+        EXPECT_EQ(Shown(), QStringList {QStringLiteral("Нечего показывать.")}) << pass;
+        EXPECT_EQ(lists(), 0) << pass;
+        EXPECT_EQ(m_doc->m_draft.GetNumShowRecords(), m_doc->m_draft.GetNumRecords()) << pass;
+    }
+    kv::CurrentRecordingService()->Clear();
+    m_app->ExecuteCommand(32824);   // "Показать точки"
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(lists(), 1);
+}
+
+// A file written into a folder (an export, a support package) whose folder
+// the desktop cannot open is still named to the user.
+TEST_F(DocumentKeysTest, AWrittenFileWhoseFolderCannotBeShownIsNamed)
+{
+    bool accept = false;
+    QStringList opened;
+    const kv::DocumentOpener before = kv::InstallDocumentOpener([&](const QString& path) {
+        opened << path;
+        return accept;
+    });
+    CICShellDocOutputHost exports(*m_app);
+    CICShellProblemReportHost support(*m_app);
+    const QString folder = QStringLiteral("/tmp/out");
+    for (const bool shows : {false, true}) {
+        accept = shows;
+        kv::CurrentRecordingService()->Clear();
+        exports.ShowFolder(folder);
+        support.ShowFolder(folder);
+        if (shows) {
+            EXPECT_TRUE(Shown().isEmpty());
+        } else {
+            const QString told = QStringLiteral("Файл записан в папку\n/tmp/out\nОткрыть эту папку не удалось.");
+            EXPECT_EQ(Shown(), (QStringList {told, told}));
+        }
+    }
+    EXPECT_EQ(opened, QStringList(4, folder));
+    kv::InstallDocumentOpener(before);
 }
 
 // A row that fails under F5 is told with its operand, its row and its

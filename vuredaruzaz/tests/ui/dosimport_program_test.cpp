@@ -1,6 +1,7 @@
-// "Импорт алгоритма DOS..." of the "Сервис" menu as a person uses it: the
-// file chosen, the units dialog answered, the offer to save taken; the new
-// algorithm in the units it shows, after a save and a reopen too.
+// The import of a DOS algorithm (command 32844, whose menu entry the program
+// removes; its handler stays): the file chosen, the units dialog answered,
+// the offer to save taken; the new algorithm in the units it shows, after a
+// save and a reopen too.
 
 #include "vuredaruzaz/tests/ui/shelltestkit.h"
 
@@ -34,7 +35,8 @@ protected:
         name->setText(path);
         QTest::keyClick(name, Qt::Key_Return);
     }
-    // The import of the file from the menu; the units dialog gets Отмена
+    // The import of the file through its command's handler (the menus lose
+    // the entry); the units dialog gets Отмена
     // (or OK on the units at that index) and the file is saved as target.
     CVuredaruzazDoc* Import(const QString& path, int units, const QString& target, QString* openedIn = nullptr)
     {
@@ -56,10 +58,7 @@ protected:
             dialog->accept();
         });
         steps.Answer<QFileDialog>([target](QFileDialog* dialog) { ChooseInDialog(dialog, target); });
-        QAction* command = m_app->MainFrame()->MenuCommand(32844);
-        EXPECT_NE(command, nullptr);
-        if (command != nullptr)
-            command->trigger();
+        EXPECT_TRUE(m_app->OnCommand(32844));
         return m_app->GetActiveDoc();
     }
     static QString Data(const char* name)
@@ -173,7 +172,7 @@ TEST_F(DosImportProgramTest, UnknownVersionAndCutShortFilesAreRefusedEachTime)
             kv::CurrentRecordingService()->Clear();
             ModalSteps steps;
             steps.Answer<QFileDialog>([path](QFileDialog* dialog) { ChooseInDialog(dialog, path); });
-            m_app->MainFrame()->MenuCommand(32844)->trigger();
+            m_app->OnCommand(32844);
             CVuredaruzazDoc* doc = m_app->GetActiveDoc();
             ASSERT_NE(doc, nullptr) << i << round;
             EXPECT_EQ(Shown(), QStringList{messages[i]}) << i << round;
