@@ -96,6 +96,14 @@ void CICOutputEdit::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
+    // Alt with a character is a key of the window (one it may have no use
+    // for now), never typed into the answer.
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if ((modifiers & (Qt::AltModifier | Qt::MetaModifier)) && !(modifiers & Qt::ControlModifier)
+        && !event->text().isEmpty() && event->text().front().isPrint()) {
+        event->ignore();
+        return;
+    }
     if (!event->text().isEmpty() && cursorPosition() < promptEnd)
         setCursorPosition(int(text().size()));
     QLineEdit::keyPressEvent(event);

@@ -45,6 +45,26 @@ TEST(OutputBarCommands, ClipboardCommandsOfTheInputLine)
     EXPECT_TRUE(bar.GetPrompt().isEmpty());
 }
 
+// Alt with a letter or a digit is the window's key: the answer being typed
+// keeps its text, with or without a command on that key.
+TEST(OutputBarCommands, AltKeysTypeNothingIntoTheInputLine)
+{
+    CICOutputBar bar;
+    bar.show();
+    bar.activateWindow();
+    QApplication::setActiveWindow(&bar);
+    CICOutputEdit* input = bar.Input();
+    bar.SetInputReadOnly(false);
+    bar.SetPrompt(QStringLiteral("Точка: "));
+    input->setFocus();
+    Type(input, QStringLiteral("A1"));
+    for (const int key : {Qt::Key_0, Qt::Key_7, Qt::Key_Q})
+        QTest::keyClick(input, Qt::Key(key), Qt::AltModifier);
+    EXPECT_EQ(bar.GetTypedText(), QStringLiteral("A1"));
+    QTest::keyClick(input, Qt::Key_0);
+    EXPECT_EQ(bar.GetTypedText(), QStringLiteral("A10"));
+}
+
 TEST(OutputBarCommands, DesignationAndTheRightButton)
 {
     CICOutputBar bar;
