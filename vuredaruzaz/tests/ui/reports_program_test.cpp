@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/profile.h"
+#include "platform/regstore.h"
 #include "settings/registry.h"
 
 #include <QDirIterator>
@@ -42,8 +43,8 @@ protected:
     void SetUp() override
     {
         // The documents folder as a first start makes it.
-        CRegistry(kv::RegHive::LocalMachine)
-            .WriteString(CICParams::CommonKeyFor(kv::VersionText()), QStringLiteral("DocumentPath"), QString());
+        kv::RegStore::DeleteValue(kv::RegHive::LocalMachine, CICParams::CommonKeyFor(kv::VersionText()),
+                                  QStringLiteral("DocumentPath"));
         m_documents = QDir(kv::JoinPath(kv::UserFolderPath(kv::UserFolder::Data), QStringLiteral("documents")));
         m_documents.removeRecursively();
         m_opener = kv::InstallDocumentOpener([this](const QString& path) {
