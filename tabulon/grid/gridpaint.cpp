@@ -283,11 +283,14 @@ bool CGridCtrl::DrawCell(QPainter* dc, int row, int col, QRect rect, bool)
     if (!printing && (cell->state & GVIS_FOCUSED)) {
         dc->fillRect(Enlarged(rect), back);
         // The frame must stand out from whatever colour the cell has: a
-        // black frame vanishes on a dark comment or cut row.
+        // black frame vanishes on a dark comment or cut row. Two pixels
+        // inside the cell, so that the grid lines over its right and
+        // bottom edges leave all four sides.
         dc->setPen(FrameColour(back));
         dc->setBrush(Qt::NoBrush);
-        dc->drawRect(rect.adjusted(0, 0, -1, -1));
-        rect.adjust(1, 1, -1, -1);
+        dc->drawRect(rect.adjusted(0, 0, -2, -2));
+        dc->drawRect(rect.adjusted(1, 1, -3, -3));
+        rect.adjust(2, 2, -2, -2);
     } else if (!printing && (cell->state & GVIS_SELECTED)) {
         dc->fillRect(Enlarged(rect), palette().color(QPalette::Highlight));
         text = palette().color(QPalette::HighlightedText);

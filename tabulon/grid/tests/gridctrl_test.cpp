@@ -323,7 +323,10 @@ TEST(GridPaintTest, FocusFrameStandsOutFromTheCellColour)
         QRect focus;
         grid.GetCellRect(2, 2, &focus);
         const QColor back = image.pixelColor(focus.center());
-        for (const QPoint at : {focus.topLeft() + QPoint(5, 0), focus.topLeft() + QPoint(0, 5)}) {
+        // All four sides, the right and bottom ones inside the grid lines.
+        const QPoint sides[] = {focus.topLeft() + QPoint(5, 0), focus.topLeft() + QPoint(0, 5),
+                                focus.bottomLeft() + QPoint(5, -1), focus.topRight() + QPoint(-1, 5)};
+        for (const QPoint at : sides) {
             const QColor frame = image.pixelColor(at);
             EXPECT_GT(std::abs(frame.lightness() - back.lightness()), 100) << std::hex << c.colour;
             EXPECT_EQ(frame.lightness() > back.lightness(), c.lightFrame) << std::hex << c.colour;
