@@ -119,7 +119,6 @@ void CICMasterBase::AddInput(const QString& text)
     // returns to the step as it stands.
     Step step = m_bStepSaved ? std::move(m_savedStep) : CurrentStep();
     m_bStepSaved = false;
-    step.fed = *m_pFeeding > 0;
     if (m_steps.size() > size_t(m_nInputCount))
         m_steps.resize(size_t(m_nInputCount));
     while (m_steps.size() < size_t(m_nInputCount))
@@ -148,36 +147,6 @@ QString CICMasterBase::TakeLastInput(Step* step)
     if (step != nullptr)
         *step = std::move(taken);
     return last;
-}
-
-void CICMasterBase::Feed(const std::function<void()>& accept)
-{
-    // The answer may end this master: only the shared depth is touched
-    // after it.
-    struct Feeding
-    {
-        std::shared_ptr<int> depth;
-        explicit Feeding(std::shared_ptr<int> d) : depth(std::move(d)) { ++*depth; }
-        ~Feeding() { --*depth; }
-    } feeding(m_pFeeding);
-    accept();
-}
-
-int CICMasterBase::GivenInputCount() const
-{
-    int given = m_nInputCount;
-    for (int i = 0; i < m_nInputCount && size_t(i) < m_steps.size(); ++i)
-        if (m_steps[size_t(i)].fed)
-            --given;
-    return given;
-}
-
-void CICMasterBase::TakeFedInputs()
-{
-    if (GivenInputCount() == 0)
-        return;
-    while (m_nInputCount > 0 && size_t(m_nInputCount) <= m_steps.size() && m_steps[size_t(m_nInputCount - 1)].fed)
-        TakeLastInput();
 }
 
 void CICMasterBase::RaiseErrorText(const QString& text)
@@ -238,12 +207,11 @@ void CICMasterBase::ReturnToParent(bool repeatLastLine)
 void CICMasterBase::StepBack()
 {
     CICMaster* parent = GetParent();
-    if (parent != nullptr && GivenInputCount() == 0) {
+    if (parent != nullptr && m_nInputCount == 0) {
         ReturnToParent(true);
         return;
     }
-    TakeFedInputs();
-    if (GivenInputCount() > 0) {
+    if (m_nInputCount > 0) {
         Step step;
         TakeLastInput(&step);
         // The marks of the step first; the step's own texts over them.

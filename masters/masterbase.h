@@ -47,7 +47,7 @@ public:
     // (the new one becomes its child).
     virtual void OnChildAttached() {}
     virtual int CanStepForward() const { return 0; }
-    virtual int IsBusy() const { return (GetParent() != nullptr || GivenInputCount() > 0) && m_nInputState == 0; }
+    virtual int IsBusy() const { return (GetParent() != nullptr || m_nInputCount > 0) && m_nInputState == 0; }
     virtual void SelectActionGroup(int group) { m_nActionGroup = group; }
     // The grammar node an operator master waits for; null for others.
     virtual const CICOperandDefinition* GetCurrentOperand() const { return nullptr; }
@@ -61,9 +61,6 @@ public:
     }
     int IsMousePointValid() const { return m_bMousePointValid; }
     int GetInputCount() const { return m_nInputCount; }
-    // The inputs the user gave: the answers the master gave itself left
-    // out.
-    int GivenInputCount() const;
     const QStringList& GetInputs() const { return m_arInputs; }
     int GetInputState() const { return m_nInputState; }
     void SetInputState(int state) { m_nInputState = state; }
@@ -114,9 +111,6 @@ protected:
         QString typed;
         int pickMode = 0;
         std::vector<std::function<void()>> undo;
-        // The input is the master's own answer to a question the user was
-        // never asked.
-        bool fed = false;
     };
 
     // The step as it stands, kept for the input that comes next; a refused
@@ -135,15 +129,6 @@ protected:
     // Takes the last input off with its step: the step's undo actions run,
     // last first; its prompt, typed text and pick mode go to step.
     QString TakeLastInput(Step* step = nullptr);
-    // Runs accept with every input it adds marked as the master's own
-    // answer to a question it never shows: a step back is never a step
-    // into that question. An answer said to the user as taken (a name or
-    // a literal taken at once) is an ordinary input, not fed.
-    void Feed(const std::function<void()>& accept);
-    // The master's own answers after the last input the user gave are
-    // taken off, so that a step back takes that input next; none when the
-    // user gave none.
-    void TakeFedInputs();
     // The step's prompt and typed text on the input line, its pick mode.
     void ShowStep(const Step& step);
 
@@ -185,9 +170,6 @@ private:
     std::vector<Step> m_steps;
     Step m_savedStep;
     bool m_bStepSaved = false;
-    // How deep Feed runs; shared, so that a Feed whose answer ended the
-    // master leaves safely.
-    std::shared_ptr<int> m_pFeeding = std::make_shared<int>(0);
     std::vector<std::unique_ptr<CICDraftObject>> m_arTemp;
     std::unique_ptr<CICDrawParams> m_pOwnDrawParams;
 };

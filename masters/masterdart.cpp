@@ -56,13 +56,12 @@ void CICMasterOperatorMultipleDart::AcceptInput(const QString& input)
         return;
     }
     CICMasterOperatorMultiple::AcceptInput(text);
-    // The whole dart: its angle in percent, 100 of it; the user is asked
-    // neither.
-    if (n == 4 && m_nInputCount == 5 && Is(m_arInputs[4], "1"))
-        Feed([this] {
-            CICMasterOperatorMultiple::AcceptInput(QStringLiteral("1"));
-            CICMasterOperatorMultiple::AcceptInput(QStringLiteral("100"));
-        });
+    // The whole dart: its angle in percent, 100 of it, answered at once
+    // and said so; each is a step, put back on the line by a step back.
+    if (n == 4 && m_nInputCount == 5 && Is(m_arInputs[4], "1")) {
+        CICMasterOperatorMultiple::AcceptInput(QStringLiteral("1"));
+        CICMasterOperatorMultiple::AcceptInput(QStringLiteral("100"));
+    }
 }
 
 void CICMasterOperatorMultipleDart::WriteOperator()

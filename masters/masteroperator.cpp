@@ -692,8 +692,7 @@ void CICMasterOperator::StepBack()
         LeaveSubQuestion();
         return;
     }
-    TakeFedInputs();
-    if (GivenInputCount() > 0) {
+    if (m_nInputCount > 0) {
         QString last = TakeLastInput();
         // The operand the last input answered is asked again: in a group
         // that repeats, that is not always the one before the waiting one.

@@ -529,7 +529,7 @@ void CICMasterOperatorMultipleAutoCopyDetal::AcceptInput(const QString& input)
         if (const CICSheet* current = draft->GetCurrentSheet())
             AppendInputText(current->GetName());
     if (m_nInputCount == 5 && !m_bCopy)
-        Feed([this] { AcceptInput(QStringLiteral("-")); });
+        AcceptInput(QStringLiteral("-"));
 }
 
 void CICMasterOperatorMultipleAutoCopyDetal::ChooseDrawKind()

@@ -908,10 +908,8 @@ INSTANTIATE_TEST_SUITE_P(Operators, MasterStepsTest, ::testing::ValuesIn(kOperat
 const MasterCase kMacros[] = {
     {"Dart", [](MasterStepsTest& t) { t.Macro(0); },
      {T("Вск"), T("Вс1"), T("Вс2"), T("Тсб"), T("0"), T("1"), T("50"), T("0"), T("тс2"), T("Тсб"), T("")}},
-    // The whole dart: the unit and the amount are the master's own answers,
-    // never asked.
-    {"DartWhole", [](MasterStepsTest& t) { t.Macro(0); },
-     {T("Вск"), T("Вс1"), T("Вс2"), T("Тсб"), T("1"), T("0"), T("тс2"), T("Тсб"), T("")}},
+    // The whole dart, whose unit and amount the master answers itself as
+    // steps of its own: WholeDartStepsBackOverTheAnswersItGaveItself.
     {"AttachBack",
      [](MasterStepsTest& t) {
          t.AddRows({{1162, QStringLiteral("Тс(-;10) Тп(-;10) С_КОПИЕЙ(к) ПРЯМО Гс1")}, {1111, QStringLiteral("Dq - 10 10")}});
@@ -991,11 +989,11 @@ TEST_F(MasterStepsTest, F10InTheVectorHelperWritesTheWholeBrokenLine)
 }
 
 // "Перенос вытачки", the whole dart: the unit and the amount the master
-// answers itself are no steps. One, two and three steps back from the
-// question of the old contour go to the questions the user answered, each
-// with its answer on the line; the answers given again write the block of
-// the straight run. Twice.
-TEST_F(MasterStepsTest, WholeDartStepsBackOnlyOverTheUsersAnswers)
+// answers at once are said as taken, and are steps. One and two steps back
+// from the question of the old contour ask the amount and the unit with
+// the master's answers on the line, a third the whole dart's question with
+// the user's answer; given again, the block is the straight run's. Twice.
+TEST_F(MasterStepsTest, WholeDartStepsBackOverTheAnswersItGaveItself)
 {
     const QStringList answers = {QStringLiteral("Вск"), QStringLiteral("Вс1"), QStringLiteral("Вс2"),
                                  QStringLiteral("Тсб"), QStringLiteral("1"),   QStringLiteral("0")};
@@ -1005,17 +1003,38 @@ TEST_F(MasterStepsTest, WholeDartStepsBackOnlyOverTheUsersAnswers)
     };
     Restore();
     Macro(0);
-    const QStringList prompts = Answer(answers);
+    QStringList prompts;
+    for (const QString& answer : answers) {
+        prompts << m_app->GetInputPrompt();
+        Give(T(answer.toUtf8().constData()));
+    }
     finish();
     ASSERT_EQ(Master(), nullptr);
     const QString straight = Result();
+    // Back from the old contour's question: the amount, the unit, then the
+    // whole dart's question.
+    const QStringList back = {kv::LoadStr(16676) + QLatin1Char(':'), kv::LoadStr(16675) + QLatin1Char(':'), prompts[4]};
+    const QStringList lines = {QStringLiteral("100"), QStringLiteral("1"), QStringLiteral("1")};
     for (int use = 0; use < 2; ++use)
         for (int backs = 1; backs <= 3; ++backs) {
             SCOPED_TRACE(::testing::Message() << "use " << use << ", steps back " << backs);
             Restore();
             Macro(0);
-            Answer(answers);
-            StepBackOverAndGiveAgain(answers, prompts, backs);
+            for (const QString& answer : answers.mid(0, 5))
+                Give(T(answer.toUtf8().constData()));
+            for (int j = 0; j < backs; ++j) {
+                StepBack();
+                EXPECT_EQ(m_app->GetInputPrompt(), back[j]) << j;
+                EXPECT_EQ(m_app->GetInputText(), lines[j]) << j;
+            }
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+            // What the step back put on the line, taken again by Enter; the
+            // whole dart's answer answers the two again.
+            QTest::keyClick(Input(), Qt::Key_Return);
+            if (backs == 2)
+                Give(T("100"));
+            EXPECT_EQ(m_app->GetInputPrompt(), prompts[5]);
+            Give(T("0"));
             finish();
             EXPECT_EQ(Master(), nullptr) << Now();
             EXPECT_EQ(Result(), straight);
