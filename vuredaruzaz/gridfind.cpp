@@ -23,6 +23,14 @@ void CICTextGridSearch::SetDataSet(CICDataSet* dataSet)
     m_fields.clear();
 }
 
+void CICTextGridSearch::FollowDataSet(CICDataSet* dataSet)
+{
+    if (dataSet == m_pDataSet)
+        return;
+    m_pDataSet = dataSet;
+    Reset();
+}
+
 void CICTextGridSearch::Reset()
 {
     m_nLastPos = -1;

@@ -23,6 +23,9 @@ public:
 
     // Remembers the data set and empties the field list.
     void SetDataSet(CICDataSet* dataSet);
+    // The data set the grid shows now (a module's rows while a call is
+    // entered): the fields stay, a match in another set is forgotten.
+    void FollowDataSet(CICDataSet* dataSet);
     void AddSearchColumn(int field) { m_fields.push_back(field); }
     // Forgets the last match (the replace dialog on a change of options).
     void Reset();

@@ -51,6 +51,7 @@ public:
         for (int field : m_fields)
             m_dialog->AddSearchColumn(field);
         CICDbGrid* grid = m_pGrid;
+        m_dialog->FollowGrid([grid] { return grid != nullptr ? grid->GetDataSet() : nullptr; });
         m_dialog->Search().m_onFound = [grid] {
             if (grid != nullptr && grid->GetDataSet() != nullptr)
                 grid->EnsureVisible(grid->GetDataSet()->GetCurRecord() + grid->GetFixedRowCount(), 1);
@@ -112,6 +113,8 @@ CICTextGridFindDlg::CICTextGridFindDlg(QWidget* parent) : QDialog(parent)
 
 void CICTextGridFindDlg::ReadFields()
 {
+    if (m_dataSetNow)
+        m_search.FollowDataSet(m_dataSetNow());
     m_search.m_strFind = m_find->text();
     m_search.m_bMatchCase = m_matchCase->isChecked();
     m_search.m_bWholeWord = m_wholeWord->isChecked();
@@ -167,6 +170,8 @@ CICTextGridReplaceDlg::CICTextGridReplaceDlg(QWidget* parent) : QDialog(parent)
 
 void CICTextGridReplaceDlg::ReadFields()
 {
+    if (m_dataSetNow)
+        m_search.FollowDataSet(m_dataSetNow());
     m_search.m_strFind = m_find->text();
     m_search.m_strReplace = m_replace->text();
     m_search.m_bMatchCase = m_matchCase->isChecked();

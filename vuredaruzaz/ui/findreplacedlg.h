@@ -22,6 +22,9 @@ public:
     explicit CICTextGridFindDlg(QWidget* parent = nullptr);
     void SetGrid(CICDataSet* dataSet) { m_search.SetDataSet(dataSet); }
     void AddSearchColumn(int field) { m_search.AddSearchColumn(field); }
+    // Where the rows searched are found at each press: the window outlives
+    // the set it was opened on (a module's rows, gone when the call ends).
+    void FollowGrid(std::function<CICDataSet*()> dataSetNow) { m_dataSetNow = std::move(dataSetNow); }
     // Button 4025.
     bool FindNext();
 
@@ -34,6 +37,7 @@ public:
 private:
     void ReadFields();
     CICTextGridSearch m_search;
+    std::function<CICDataSet*()> m_dataSetNow;
     QLineEdit* m_find = nullptr;
     QCheckBox* m_wholeWord = nullptr;
     QCheckBox* m_matchCase = nullptr;
@@ -47,6 +51,7 @@ public:
     explicit CICTextGridReplaceDlg(QWidget* parent = nullptr);
     void SetGrid(CICDataSet* dataSet) { m_search.SetDataSet(dataSet); }
     void AddSearchColumn(int field) { m_search.AddSearchColumn(field); }
+    void FollowGrid(std::function<CICDataSet*()> dataSetNow) { m_dataSetNow = std::move(dataSetNow); }
     // Buttons 4115, 4116 and 4114.
     bool FindNext();
     void Replace();
@@ -62,6 +67,7 @@ public:
 private:
     void ReadFields();
     CICTextGridSearch m_search {true};
+    std::function<CICDataSet*()> m_dataSetNow;
     QLineEdit* m_find = nullptr;
     QLineEdit* m_replace = nullptr;
     QCheckBox* m_wholeWord = nullptr;

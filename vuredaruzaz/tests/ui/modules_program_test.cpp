@@ -9,6 +9,7 @@
 #include "settings/optionflags.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/operatorlistview.h"
+#include "vuredaruzaz/ui/findreplacedlg.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/paramtabledlgs.h"
 
@@ -339,6 +340,65 @@ TEST_F(ModuleProgramTest, CreateModuleOfTheWholeAlgorithmAndVariableComments)
     const QStringList made = Rows();
     EXPECT_EQ(made.value(3), QStringLiteral("1029: V B")) << made.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(made.value(4).startsWith(QStringLiteral("1104: \"ширина\""))) << made.value(4).toStdString();
+}
+
+// The find window opened on a module's rows, while the list shows the
+// call, searches the document's rows once the call has ended and the
+// module is gone; left open, it searches the module again on the next call.
+TEST_F(ModuleProgramTest, FindWindowFollowsTheListIntoAndOutOfAModuleCall)
+{
+    {
+        CVuredaruzazDoc module;
+        SetRows(module.m_algorithm, {{1029, QString()}, {1011, QStringLiteral("Внутри 1")}, {1030, QString()}, {0, QString()}});
+        ASSERT_TRUE(module.SaveAs(AlgPath(QStringLiteral("Пояс.cnstr"))));
+    }
+    SetRows(m_doc->m_algorithm, {{1000, QStringLiteral("Л 100 100")}, {1028, QStringLiteral("\\Пояс")},
+                                 {1011, QStringLiteral("Снаружи 2")}, {0, QString()}});
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    const auto inList = [this](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QApplication::setActiveWindow(m_app->MainFrame());
+        Grid()->setFocus();
+        QTest::keyClick(Grid(), Qt::Key(key), modifiers);
+    };
+    // The text typed into the shown find window, ended by Enter.
+    const auto find = [](const QString& text) {
+        QApplication::processEvents();
+        CICTextGridFindDlg* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<CICTextGridFindDlg*>(w); d != nullptr && d->isVisible())
+                dialog = d;
+        if (dialog == nullptr)
+            return false;
+        QApplication::setActiveWindow(dialog);
+        dialog->FindEdit()->setFocus();
+        dialog->FindEdit()->selectAll();
+        Type(dialog->FindEdit(), text);
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(dialog->FindEdit(), Qt::Key_Return);
+        return true;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        inList(Qt::Key_F4, Qt::ControlModifier);
+        inList(Qt::Key_F10);
+        inList(Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_EQ(m_doc->m_interpreter.GetModuleDepth(), 1);
+        CICDataSet* moduleRows = m_list->GetDataSet();
+        ASSERT_NE(moduleRows, &m_doc->m_algorithm);
+        inList(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(find(QStringLiteral("Внутри")));
+        EXPECT_EQ(moduleRows->GetCurRecord(), 1);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+
+        inList(Qt::Key_F5);
+        ASSERT_EQ(m_doc->m_interpreter.GetModuleDepth(), 0);
+        ASSERT_EQ(m_list->GetDataSet(), &m_doc->m_algorithm);
+        ASSERT_TRUE(find(QStringLiteral("Внутри")));
+        EXPECT_EQ(Shown(), QStringList {QStringLiteral("Строка не найдена")});
+        ASSERT_TRUE(find(QStringLiteral("Снаружи")));
+        EXPECT_EQ(m_doc->m_algorithm.GetCurRecord(), 2);
+        EXPECT_TRUE(m_app->MainFrame()->isVisible());
+    }
 }
 
 } // namespace
