@@ -3,11 +3,13 @@
 #include "geometry/approxcurve.h"
 #include "geometry/drawvector.h"
 #include "geometry/exception.h"
+#include "geometry/geomarch.h"
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
 #include "settings/paramscommon.h"
 #include "views/linestyle.h"
 #include "geometry/planarmath.h"
+#include "platform/castcache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,13 +226,33 @@ const CICGeomSplain* CICDetalContour::GetDashPiece(int i) const
 
 // ---- positions along the contour ----
 
+bool CICDetalContour::ArcPartRunsBackwards(const CICGeomLine& arc, double s, double e)
+{
+    // The end angle of an arc that crosses angle 0 lies below its start:
+    // the part is measured along the arc from its start, not by the angles.
+    const double start = arc.GetStartParam();
+    double span = std::fmod(arc.GetEndParam() - start, 2 * kGeomPi);
+    if (span <= kGeomEqualEps)
+        span += 2 * kGeomPi;
+    const auto along = [start, span](double t) {
+        double a = std::fmod(t - start, 2 * kGeomPi);
+        if (a < 0)
+            a += 2 * kGeomPi;
+        // Just before the start counts as the start.
+        return a > span + kGeomEqualEps && a > 2 * kGeomPi - 1e-4 ? 0.0 : a;
+    };
+    return along(e) < along(s);
+}
+
 bool CICDetalContour::RunsBackwards(int i) const
 {
     const double s = GetLineStartParam(i), e = GetLineEndParam(i);
     const CICGeomLine* line = GetLine(i);
-    const double own = line ? line->GetEndParam() - line->GetStartParam() : 1.0;
     if (s == e)
         return false;
+    if (line != nullptr && kv::CachedCast<const CICGeomArch>(line))
+        return ArcPartRunsBackwards(*line, s, e);
+    const double own = line ? line->GetEndParam() - line->GetStartParam() : 1.0;
     return (e - s > 0) != (own >= 0);
 }
 

@@ -187,6 +187,9 @@ public:
     virtual int SampleLine(int i, double step, double** xs, double** ys) const;
 
 protected:
+    // Whether the part s..e of an arc runs against the arc's own sense,
+    // counter-clockwise from its start, also across angle 0.
+    static bool ArcPartRunsBackwards(const CICGeomLine& arc, double s, double e);
     std::vector<ICCleaveInfo> m_notchRecords;
     std::vector<std::unique_ptr<CICGeomSegment>> m_notchSegments;
     std::vector<std::unique_ptr<CICGeomSplain>> m_dashPieces;

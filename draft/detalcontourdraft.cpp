@@ -421,21 +421,7 @@ std::unique_ptr<CICGeomSplain> CICDetalContourDraft::UsedPartAsSplain(int i, dou
     const double s = GetLineStartParam(i), e = GetLineEndParam(i);
     auto spline = std::make_unique<CICGeomSplain>();
     if (kv::CachedCast<const CICGeomArch>(line)) {
-        // An arc runs counter-clockwise from its start, its end below the start
-        // when it crosses angle 0: the used part runs backward when e comes
-        // before s along the arc.
-        const double start = line->GetStartParam();
-        double span = std::fmod(line->GetEndParam() - start, 2 * kGeomPi);
-        if (span <= kGeomEqualEps)
-            span += 2 * kGeomPi;
-        const auto along = [start, span](double t) {
-            double a = std::fmod(t - start, 2 * kGeomPi);
-            if (a < 0)
-                a += 2 * kGeomPi;
-            // Just before the start counts as the start.
-            return a > span + kGeomEqualEps && a > 2 * kGeomPi - 1e-4 ? 0.0 : a;
-        };
-        if (along(e) < along(s)) {
+        if (ArcPartRunsBackwards(*line, s, e)) {
             spline->MakeFromLine(line, e, s, 1);
             spline->Reverse(1);
         } else {

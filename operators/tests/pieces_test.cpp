@@ -185,6 +185,31 @@ TEST_F(PiecesTest, CalculatorReadsAreaAndLengthOfPieces)
     EXPECT_FALSE(pieces->GetBorderArea(m_draft.FindObject(QStringLiteral("A")), &area));
 }
 
+// A sector from 10 to 45 degrees on part of an arc about A that crosses
+// angle 0, the part itself clear of it, run either way: the piece's area is
+// the sector's.
+TEST_F(PiecesTest, SectorOnPartOfAnArcThroughAngleZero)
+{
+    const Rows arc = {{SHEET, "Л 2000 2000"},
+                      {POINT, "A - 500 500"},
+                      {POINT, "R1 - 535.3553 464.6447"},
+                      {POINT, "R2 - 550 500"},
+                      {POINT, "R3 - 535.3553 535.3553"},
+                      {POINT, "R4 - 549.2404 508.6824"},
+                      {ARC3, "kd R1 R2 R3"},
+                      {SEGMENT, "l1 R3 A"},
+                      {SEGMENT, "l2 A R4"}};
+    for (const char* piece : {"П R4 kd R3 l1 A l2", "П A l1 R3 kd R4 l2"}) {
+        Rows rows = arc;
+        rows.push_back({PIECE, piece});
+        rows.push_back({VARIABLE, "S sq(П)"});
+        ASSERT_EQ(Run(rows), QString()) << piece;
+        double area = 0.0;
+        ASSERT_TRUE(GetCalculatorPieces()->GetBorderArea(Piece(QStringLiteral("П")), &area)) << piece;
+        EXPECT_NEAR(area, M_PI * 2500.0 * 35.0 / 360.0, 5.0) << piece;
+    }
+}
+
 // The skirt sample drafts a front and a back half: a rectangle split by a
 // straight side line up to the hip, then a side curve tangent to it (an arc
 // through the hip point, vertical there) to the waist, 20 mm in at the
