@@ -313,6 +313,13 @@ void CICDosLek::ConvertToDetal(CICDetalModel& piece, int size, int height)
             auto line = Vector(points);
             SetElementKind<CICDetalKindBaseLine>(*line);
             piece.AddObject(std::move(line));
+            // Forms stored whole keep the second and third base lines in the
+            // same contour, two points each.
+            for (size_t k = 2; k + 1 < points.size(); k += 2) {
+                auto more = Vector({points[k], points[k + 1]});
+                SetElementKind<CICDetalKindBaseLine>(*more);
+                piece.AddObject(std::move(more));
+            }
             break;
         }
         case DOS_CONTOUR_INNER: {

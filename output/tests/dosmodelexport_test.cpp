@@ -308,6 +308,11 @@ TEST_F(DosModelExportTest, ImportedBackWithTheSameGeometry)
         ASSERT_NE(border, nullptr);
         border->AddObliqueNotchPoint(std::make_unique<CICGeomPoint>(0, 100));
         border->AddObliqueNotchEnd(std::make_unique<CICGeomPoint>(-15, 110));
+        auto second = std::make_unique<CICDetalVectorModel>();
+        SetExportKind<CICDetalKindBaseLine>(*second);
+        second->SetStart(100, 20);
+        second->SetEnd(200, 20);
+        source->AddObject(std::move(second));
     }
     ASSERT_TRUE(m_model.ExportDosModel(m_path, QStringLiteral("skirt.mod"), QString(), m_set, QString()));
     kv::SetDosModelImporter(kv::ImportDosModel);
@@ -334,6 +339,12 @@ TEST_F(DosModelExportTest, ImportedBackWithTheSameGeometry)
         EXPECT_EQ(ExportedNodes(*piece->GetBorder()), ExportedNodes(*source->GetBorder()));
         ASSERT_EQ(piece->GetBorder()->GetNotchPointCount(), 1);
         EXPECT_EQ(piece->GetBorder()->GetNotchPoint(0)->y, source->GetBorder()->GetNotchPoint(0)->y);
+        // Both base lines, each running as it did.
+        const auto* second =
+            dynamic_cast<const CICDetalVector*>(piece->FindObjectOfKind(KV_RUNTIME_CLASS(CICDetalKindBaseLine), 1));
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->GetStart()->x, 100);
+        EXPECT_EQ(second->GetEnd()->x, 200);
         // The slant notch comes back as one, not as a marked line.
         ASSERT_EQ(piece->GetBorder()->GetObliqueNotchCount(), 1);
         EXPECT_EQ(piece->GetBorder()->GetObliqueNotchPoint(0)->y, 100);
