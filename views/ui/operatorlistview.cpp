@@ -578,10 +578,5 @@ void CVuredaruzazView::EditOperator(bool shift)
             CallModule(row, operand);
         return;
     }
-    // An operator typed into the cursor row has no operands to show in
-    // their table: its master asks for them and writes over the row.
-    if (id != 0 && row == cursor && set->CanEditRecord(row) && m_pDocument->GetOperand(row).trimmed().isEmpty()
-        && !m_pDocument->HasMaster() && m_pDocument->StartMasterOnRow(row))
-        return;
     m_pDocument->EditOperatorRow(row, row == cursor ? 1 : 0);
 }

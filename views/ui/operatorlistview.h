@@ -111,14 +111,6 @@ public:
     // A new row with the operator before the row (the algorithm's field 1
     // holds the operator id).
     virtual void InsertOperatorRow(int row, int operatorId);
-    // The operator of a row without operands at the algorithm cursor asked
-    // for through its master, which writes over the row; false when the
-    // operator has no master of its own.
-    virtual bool StartMasterOnRow(int row)
-    {
-        (void)row;
-        return false;
-    }
     virtual void EditBezierCorrection() = 0;
     // The parameter-table editor of a "Параметры" row.
     virtual void EditParamsRow(int row) = 0;

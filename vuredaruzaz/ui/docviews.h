@@ -141,7 +141,6 @@ public:
     // A "Модуль" row edited from the operator list: the module call master
     // in edit mode with its table (docviewsmodule.cpp).
     void StartModuleMaster(int row) override;
-    bool StartMasterOnRow(int row) override;
     void CancelMaster() override;
     // The running master's step back (Ctrl+Backspace); the picks it took
     // back are no longer shown as picked.

@@ -1,14 +1,10 @@
 // A "Модуль" row edited from the operator list: the module call master
-// replaces the row, its parameters asked in their table. Likewise any
-// operator typed into the cursor row without its operands.
+// replaces the row, its parameters asked in their table.
 
 #include "vuredaruzaz/ui/docviews.h"
 
-#include "interpreter/algorithm.h"
-#include "interpreter/operatorregistry.h"
 #include "masters/mastermodule.h"
 #include "platform/strings.h"
-#include "settings/operatordefinition.h"
 #include "settings/paramscommon.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 #include "vuredaruzaz/ui/vuredaruzazapp.h"
@@ -33,23 +29,6 @@ void CICDocViews::StartModuleMaster(int row)
     module->SetOperator(OP_MODULE);
     Report([&] { module->Reset(); });
     AfterMasterStart();
-}
-
-bool CICDocViews::StartMasterOnRow(int row)
-{
-    CICInterpretator& interp = m_pDoc->m_interpreter;
-    CICAlgorithm* algorithm = interp.GetAlgorithm();
-    if (interp.GetActiveMaster() != nullptr || algorithm != &m_pDoc->m_algorithm || row != algorithm->GetCurrentLine())
-        return false;
-    const int id = algorithm->GetOperatorIdAt(row);
-    const CICOperatorTableRow* entry = kv::FindOperatorTableRow(id);
-    const CICOperatorDefinition* definition = interp.FindOperatorDefinition(id);
-    if (entry == nullptr || entry->master != CICOperatorTableRow::MasterGeneric || definition == nullptr
-        || definition->GetFirstOperand() == nullptr)
-        return false;
-    Report([&] { interp.StartOperatorMaster(id, 1); });
-    AfterMasterStart();
-    return true;
 }
 
 void CICDocViews::CancelMaster()

@@ -1408,14 +1408,14 @@ TEST_F(OperatorListProgramTest, AnOperatorTypedIntoTheLastRowRuns)
     EXPECT_EQ(Alg().GetOperatorIdAt(4), 0);
 }
 
-// "Наколы" typed into the cursor row's operator cell. Started again from
-// the palette, its master inserts its row before the typed one, which
-// stays without operands. Ctrl+Enter ("Редактировать оператор") on the
-// typed row starts its master, whose row takes the typed row's place: no
-// row without operands is left, and F5 runs to the end. Twice.
-TEST_F(OperatorListProgramTest, AnOperatorTypedIntoTheCursorRowTakesItsOperandsFromItsMaster)
+// "Наколы" typed into the cursor row's operator cell. "Редактировать
+// оператор" (Ctrl+Enter) on it starts no master: without operands the
+// row stays as typed. With its operands typed into their cell it opens
+// the row's operand table, editable at the cursor; the point changed
+// there is written into the row by OK, and F5 runs it. Twice, the second
+// time at the next cursor row.
+TEST_F(OperatorListProgramTest, EditOperatorOnATypedCursorRowOpensItsOperandTable)
 {
-    m_params->m_bAutoStartMaster = 1;
     SetRows(Alg(), {{1000, QStringLiteral("Л 2000 2000")}, {1111, QStringLiteral("A - 0 0")},
                     {1111, QStringLiteral("B - 1000 0")},  {1111, QStringLiteral("C - 1000 1000")},
                     {1002, QStringLiteral("ab A B")},      {1002, QStringLiteral("bc B C")},
@@ -1427,61 +1427,55 @@ TEST_F(OperatorListProgramTest, AnOperatorTypedIntoTheCursorRowTakesItsOperandsF
     SetOption(m_params->m_dwOptions1, kv::opt::TABLE_OPERATOR_EDITING, false);
     SetOption(m_params->m_dwOptions2, kv::opt::TABLE_OPERAND_EDITING, false);
     const int operatorColumn = ColumnOf(Grid(), Alg().GetField(CICAlgorithm::colOperator)->GetFieldName());
-    QLineEdit* input = m_app->MainFrame()->OutputBar()->Input();
-    // The operator chosen by its name in the cell, the cell ended by Enter.
-    const auto typeOperator = [&](int row) {
-        TypeOperator(row, operatorColumn, QStringLiteral("Наколы"));
-        ASSERT_EQ(Alg().GetOperatorIdAt(row), 1065);
-        ASSERT_EQ(Alg().GetOperandAt(row), QString());
-    };
-    // A point typed on the input line, then F10 writes the row.
-    const auto givePoint = [&](const char* point) {
-        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
-        QTest::keyClicks(input, QString::fromUtf8(point));
-        QTest::keyClick(input, Qt::Key_Return);
-        QTest::keyClick(input, Qt::Key_F10);
-        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
-    };
+    const int operandColumn = ColumnOf(Grid(), Alg().GetField(CICAlgorithm::colOperand)->GetFieldName());
 
-    // From the palette: the master's row goes before the typed one.
-    typeOperator(8);
-    OnDialog<vuredaruzaz::CDlgOperators>([](vuredaruzaz::CDlgOperators* dialog) {
-        Type(dialog->LocateEdit(), QStringLiteral("Наколы"));
-        dialog->Grid()->setFocus();
-        QTest::keyClick(dialog->Grid(), Qt::Key_Return);
-    });
-    Press(Qt::Key_5, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
-    QApplication::setActiveWindow(m_app->MainFrame());
-    givePoint("A");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Alg().GetCurrentLine() == 9; }));
-    EXPECT_EQ(Alg().GetOperandAt(8), QStringLiteral("Т A"));
-    EXPECT_EQ(Alg().GetOperatorIdAt(9), 1065);
-    EXPECT_EQ(Alg().GetOperandAt(9), QString());
-
-    // Ctrl+Enter on the typed row, once at the row left so and once more
-    // at a row typed anew: the master's row replaces it and runs.
-    for (const char* point : {"B", "C"}) {
-        SCOPED_TRACE(point);
+    for (const Qt::Key point : {Qt::Key_B, Qt::Key_C}) {
+        const QString name = QKeySequence(point).toString();
+        SCOPED_TRACE(name.toStdString());
         const int line = Alg().GetCurrentLine();
-        if (Alg().GetOperatorIdAt(line) == 0)
-            typeOperator(line);
+        TypeOperator(line, operatorColumn, QStringLiteral("Наколы"));
+        ASSERT_EQ(Alg().GetOperatorIdAt(line), 1065);
+        ASSERT_EQ(Alg().GetOperandAt(line), QString());
         const int count = Alg().GetNumRecords();
+
         ClickRow(line);
         Press(Qt::Key_Return, Qt::ControlModifier);
-        QApplication::setActiveWindow(m_app->MainFrame());
-        givePoint(point);
-        ASSERT_TRUE(QTest::qWaitFor([this, line] { return Alg().GetCurrentLine() == line + 1; }))
-            << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
         EXPECT_EQ(Alg().GetOperatorIdAt(line), 1065);
-        EXPECT_EQ(Alg().GetOperandAt(line), QStringLiteral("Т ") + QString::fromUtf8(point));
+        EXPECT_EQ(Alg().GetOperandAt(line), QString());
         EXPECT_EQ(Alg().GetNumRecords(), count);
+
+        ClickRow(line, operandColumn);
+        Press(Qt::Key_Return);
+        QWidget* editor = Grid()->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr);
+        Type(editor, QStringLiteral("Т A"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(Alg().GetOperandAt(line), QStringLiteral("Т A"));
+
+        QString caption;
+        QStringList operands;
+        m_steps->Answer<CICDlgGridEditOperator>([&](CICDlgGridEditOperator* dialog) {
+            caption = dialog->windowTitle();
+            CICDSModuleParamTable* table = dialog->Table();
+            for (int row = 0; row < table->GetNumRecords(); ++row)
+                operands << table->GetField(CICDSModuleParamTable::colName)->GetAsString(table->GetRecordPtr(row));
+            QWidget* cell = StartTyping(dialog->Grid(), 1, point, name, Qt::ShiftModifier);
+            ASSERT_NE(cell, nullptr);
+            QTest::keyClick(cell, Qt::Key_Return);
+            dialog->SaveButton()->click();
+        });
+        ClickRow(line);
+        Press(Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(caption, QStringLiteral("Редактирование оператора \"Наколы\""));
+        EXPECT_EQ(operands, QStringList({QStringLiteral("Т"), QStringLiteral("A")}));
+        EXPECT_EQ(Alg().GetOperandAt(line), QStringLiteral("Т ") + name);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+
+        Press(Qt::Key_F5);
+        EXPECT_EQ(Alg().GetCurrentLine(), line + 1);
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
     }
-    for (int row = 0; row < Alg().GetNumRecords(); ++row)
-        EXPECT_FALSE(Alg().GetOperatorIdAt(row) != 0 && Alg().GetOperandAt(row).isEmpty()) << row;
-    Press(Qt::Key_F5);
-    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
 }
 
 // "Настройки алгоритма": values typed into the sheet's grid reach the
