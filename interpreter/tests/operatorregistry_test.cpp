@@ -217,6 +217,11 @@ TEST_F(RegistryTest, GrammarWalks)
         {1000, u"Л 10 20 комментарий 1 2", QString(), 6},
         {1028, u"Модуль 1 2 3", QString(), 4},
         {1171, u"Б", QString(), 1},
+        // A bend in a direction: any count from three on.
+        {1161, u"L1 [+] 10 P1", QString(), 4},
+        {1161, u"L1 [+] 10 P1 P2 P3 P4 0.5 0.5", QString(), 9},
+        {1014, u"N1 L1 5 n1", QString(), 4},             // a parallel's start name alone
+        {1014, u"N1 L1 5 n1 n2", QString(), 5},
         {1170, u"Б A B", QString(), 3},
     };
     for (const Case& c : cases) {
