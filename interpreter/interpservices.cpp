@@ -101,8 +101,14 @@ void CICInterpretator::EndRun()
     m_nRunDepth = 0;
     if (m_pFormulas != nullptr)
         m_pFormulas->UnLockControls(1);
-    for (CICAlgorithm* a : m_arModules)
+    // The grids' refresh walks every row: the record cursor stays where the
+    // run left it, not on the last row, which a list would then name.
+    for (CICAlgorithm* a : m_arModules) {
+        const int record = a->GetCurRecord();
         a->UnLockControls(1);
+        if (record >= 0 && record < a->GetNumRecords() && a->GetCurRecord() != record)
+            a->GotoRecord(record);
+    }
     m_bRunning = 0;
     // What the rows kept as non-fatal problems is shown once, at the end.
     ShowOperatorMessage();

@@ -121,7 +121,8 @@ void CICRunControl::RunToLine(int line)
     CICAlgorithm* algorithm = m_in.GetAlgorithm();
     if (algorithm == nullptr)
         return;
-    if (line < 0) {
+    const bool toEnd = line < 0;
+    if (toEnd) {
         line = algorithm->GetNumRecords() - 1;
         m_in.SaveCheckPoint(checkPoint);
         checkPoint.m_arLines.back() = uint32_t(line);
@@ -141,6 +142,11 @@ void CICRunControl::RunToLine(int line)
     else
         FinishRun();
     CICAlgorithm* now = m_in.GetAlgorithm();
+    // A run to the end that stopped early (at the first empty row, or on a
+    // stop request) leaves the user's row where it stopped: the last row was
+    // never reached, and the list would name a row out of sight.
+    if (toEnd && now == algorithm && now->GetCurrentLine() >= 0 && now->GetCurrentLine() < line)
+        line = now->GetCurrentLine();
     if (line >= 0 && line < now->GetNumRecords())
         now->GotoRecord(line);
 }

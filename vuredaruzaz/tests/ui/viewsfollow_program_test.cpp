@@ -428,4 +428,83 @@ TEST_F(ListNotRunTest, KeysOfAnOperandBeingTypedAreTheCellEditors)
     }
 }
 
+// An algorithm of a sheet and three points followed by the forty empty rows
+// a new table has, its list in a window shorter than the rows.
+class ShortAlgorithmTest : public NewDocumentShellTest
+{
+protected:
+    void SetUp() override
+    {
+        NewDocumentShellTest::SetUp();
+        std::vector<std::pair<int, QString>> rows = {{1000, QStringLiteral("А 2000 2000")},
+                                                     {1111, QStringLiteral("P1 - 0 0")},
+                                                     {1111, QStringLiteral("P2 - 100 0")},
+                                                     {1111, QStringLiteral("P3 - 200 0")}};
+        for (int i = 0; i < 40; ++i)
+            rows.push_back({0, QString()});
+        SetRows(m_doc->m_algorithm, rows);
+        m_app->MainFrame()->show();
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        CChildFrame* list = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+        ASSERT_NE(list, nullptr);
+        list->setGeometry(0, 0, 500, 400);
+        m_list = list->OperatorView();
+        ASSERT_NE(m_list, nullptr);
+        m_app->ViewsOf(m_doc)->RefreshAll();
+        Grid()->setFocus();
+    }
+    CICDbGrid* Grid() const { return m_list->GetGrid(); }
+    CICAlgorithm& Alg() const { return m_doc->m_algorithm; }
+    bool RowInSight(int record) const { return Grid()->IsCellFullVisible(record + Grid()->GetFixedRowCount(), 1); }
+    QString RowPane() const { return m_app->MainFrame()->StatusPanes()->GetPaneText(2); }
+
+    CVuredaruzazView* m_list = nullptr;
+};
+
+// A run again from the start (Ctrl+F5) that stops at the first empty row,
+// "Вернуться в модуль" (Shift+F9) and F5 leave the list with its current row
+// in sight, the status bar naming it; so does the list of the algorithm
+// saved and opened again.
+TEST_F(ShortAlgorithmTest, RunAndStepBackKeepTheCurrentRowInSight)
+{
+    const QString path = AlgPath(QStringLiteral("short.cnstr"));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 1) {
+            ASSERT_TRUE(m_doc->SaveAs(path));
+            ASSERT_TRUE(m_app->CloseActiveDocument());
+            m_doc = m_app->OpenDocument(path);
+            ASSERT_NE(m_doc, nullptr);
+            CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+            ASSERT_NE(frame, nullptr);
+            m_list = frame->OperatorView();
+            ASSERT_NE(m_list, nullptr);
+            QApplication::processEvents();
+            const int opened = Alg().GetCurRecord();
+            EXPECT_TRUE(RowInSight(opened));
+            Grid()->setFocus();
+        }
+        QTest::keyClick(Grid(), Qt::Key_F5, Qt::ControlModifier);
+        QApplication::processEvents();
+        const int afterRun = Alg().GetCurRecord();
+        EXPECT_EQ(Alg().GetCurrentLine(), 4);
+        EXPECT_TRUE(RowInSight(afterRun));
+        EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА %1").arg(afterRun + 1));
+        QTest::keyClick(Grid(), Qt::Key_F9, Qt::ShiftModifier);
+        QApplication::processEvents();
+        const int afterBack = Alg().GetCurRecord();
+        EXPECT_EQ(Alg().GetCurrentLine(), 3);
+        EXPECT_TRUE(RowInSight(afterBack));
+        EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА %1").arg(afterBack + 1));
+        // F5 from there stops at the same empty row.
+        QTest::keyClick(Grid(), Qt::Key_F5);
+        QApplication::processEvents();
+        const int afterF5 = Alg().GetCurRecord();
+        EXPECT_EQ(Alg().GetCurrentLine(), 4);
+        EXPECT_TRUE(RowInSight(afterF5)) << afterF5;
+        EXPECT_EQ(RowPane(), QStringLiteral("СТРОКА %1").arg(afterF5 + 1));
+    }
+}
+
 } // namespace
