@@ -32,9 +32,8 @@ CICGeomPoint Toward(const CICGeomPoint& c, double vx, double vy, double r)
 std::unique_ptr<CICGeomLine> CentreLine(const CICGeomLine& line, int side, double h)
 {
     if (const auto* arc = dynamic_cast<const CICGeomArch*>(&line)) {
-        // Counter-clockwise whether or not the arc crosses angle 0, where its
-        // end angle lies below its start angle: the side is the same.
-        h = -h;
+        if (arc->GetStartParam() < arc->GetEndParam())
+            h = -h;
         auto out = std::make_unique<CICGeomSplain>();
         line.MakeOffsetCurve(side * h, side * h, out.get(), line.GetStartParam(), line.GetEndParam());
         return out;

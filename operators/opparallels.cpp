@@ -35,11 +35,11 @@ std::unique_ptr<CICGeomLine> MakeParallelLine(CICInterpretator& in, const CICGeo
             arc->MakeParallel(d1, out.get());
             return out;
         }
-        // Every arc runs counter-clockwise, also one whose end angle lies
-        // below its start angle because it crosses angle 0: the offset's
-        // side never depends on where the angles are counted from.
-        d1 = -d1;
-        d2 = -d2;
+        if (style == kParallelPlain ? arc->GetStartParam() < arc->GetEndParam()
+                                    : arc->GetStartParam() <= arc->GetEndParam()) {
+            d1 = -d1;
+            d2 = -d2;
+        }
         auto out = std::make_unique<CICGeomSplain>();
         arc->MakeOffsetCurve(d1, d2, out.get(), arc->GetStartParam(), arc->GetEndParam());
         return out;

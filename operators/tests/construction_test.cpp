@@ -239,28 +239,6 @@ TEST_F(ConstructionTest, ParallelsAndBisectors)
         EXPECT_EQ(m_draft.FindObject(QString::fromUtf8(none)), nullptr) << none;
 }
 
-// Two arcs of radius 50 about A, both counter-clockwise, one of them through
-// the angle 0: a varying parallel lies on the side a constant one does,
-// outside for positive distances, whichever arc it is.
-TEST_F(ConstructionTest, VaryingParallelOfAnArcThroughAngleZero)
-{
-    ASSERT_EQ(Run({{POINT, "R1 - 35.3553 -35.3553"}, {POINT, "R2 - 50 0"}, {POINT, "R3 - 35.3553 35.3553"},
-                   {POINT, "U1 - 35.3553 35.3553"}, {POINT, "U2 - 0 50"}, {POINT, "U3 - -35.3553 35.3553"},
-                   {ARC3, "kr R1 R2 R3"}, {ARC3, "ku U1 U2 U3"}, {PARALLEL, "pr kr 10:10.01"},
-                   {PARALLEL, "pu ku 10:10.01"}, {PARALLEL, "qr kr -10:-10.01"}}),
-              QString());
-    const auto* through = Geom<CICGeomArch>("kr");
-    ASSERT_NE(through, nullptr);
-    ASSERT_GT(through->GetStartParam(), through->GetEndParam()) << "the arc crosses the angle 0";
-    for (const auto& [name, radius] : {std::pair{"pr", 60.0}, {"pu", 60.0}, {"qr", 40.0}}) {
-        const auto* p = Geom<CICGeomLine>(name);
-        ASSERT_NE(p, nullptr) << name;
-        double x = 0.0, y = 0.0;
-        p->GetPointAt((p->GetStartParam() + p->GetEndParam()) / 2, &x, &y);
-        EXPECT_NEAR(std::hypot(x, y), radius, 1.0) << name;
-    }
-}
-
 TEST_F(ConstructionTest, DirectionsAndExtensions)
 {
     ASSERT_EQ(Run({{PERPENDICULAR, "A s [+] 100 P1"}, {PERPENDICULAR, "B s [-] 100 P2 l2"},

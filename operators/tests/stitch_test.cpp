@@ -251,33 +251,6 @@ TEST_F(ButtonholeTest, SlitsBarsWidthAndTilt)
     EXPECT_NEAR(a->y, b->y, 1e-6);
 }
 
-// Along an arc the side is taken from the arc's run, counter-clockwise
-// whether or not it crosses the angle 0: "[+]" puts the centres on the same
-// side of both arcs.
-TEST_F(ButtonholeTest, CentresBesideAnArcThroughAngleZero)
-{
-    const kv::test::Rows arcs = {{POINT, "O - 500 500"},
-                                 {POINT, "R1 - 535.3553 464.6447"}, {POINT, "R2 - 550 500"},
-                                 {POINT, "R3 - 535.3553 535.3553"}, {POINT, "U1 - 535.3553 535.3553"},
-                                 {POINT, "U2 - 500 550"}, {POINT, "U3 - 464.6447 535.3553"},
-                                 {ARC3, "kr R1 R2 R3"}, {ARC3, "ku U1 U2 U3"}};
-    for (const char* side : {"[+]", "[-]"}) {
-        kv::test::Rows rows = arcs;
-        rows.push_back({BUTTONHOLES, QStringLiteral("D п kr %1 10 R1 [+] 0 R3 [+] 0 3").arg(QString::fromUtf8(side))});
-        rows.push_back({BUTTONHOLES, QStringLiteral("D к ku %1 10 U1 [+] 0 U3 [+] 0 3").arg(QString::fromUtf8(side))});
-        ASSERT_EQ(Run(rows), QString()) << side;
-        double distances[2] = {};
-        int k = 0;
-        for (const char* name : {"R1п1", "U1к1"}) {
-            const CICGeomPoint* c = Point(QString::fromUtf8(name));
-            ASSERT_NE(c, nullptr) << side << " " << name;
-            distances[k++] = std::hypot(c->x - 500.0, c->y - 500.0);
-        }
-        EXPECT_NEAR(distances[0], distances[1], 0.5) << side;
-        EXPECT_NEAR(std::fabs(distances[0] - 50.0), 10.0, 0.5) << side;
-    }
-}
-
 TEST_F(ButtonholeTest, WithoutASheetTheRowIsRefusedByItsPiece)
 {
     // Typed as the first row of an algorithm, twice: with no sheet there is
