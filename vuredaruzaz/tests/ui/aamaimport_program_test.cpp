@@ -288,9 +288,9 @@ TEST_F(AamaImportProgramTest, ImportedModelBuildsAgainAfterReopening)
 namespace {
 
 // A cut-short file (it ends inside its BLOCKS section) and one without a
-// BLOCKS section: "Да" reads it, says "dxf corrupted" and writes no rule
-// table (the set then says it is missing); the row still goes in, and a
-// second import of it does the same.
+// BLOCKS section: "Да" reads it, says "dxf corrupted" and still writes the
+// empty rule table, so that the set is there; a second import finds that
+// table and says nothing more. The row goes in each time.
 TEST_F(AamaImportProgramTest, DamagedFileIsReportedAndTheRowStillGoesIn)
 {
     const QByteArray whole = OutputData("aama_jacket.dxf");
@@ -301,25 +301,36 @@ TEST_F(AamaImportProgramTest, DamagedFileIsReportedAndTheRowStillGoesIn)
     int asked = 0;
     for (const auto& [name, bytes] : files) {
         const QString path = Place(name, bytes);
+        const QString rules = path.chopped(4) + QStringLiteral(".rul");
         for (int run = 0; run < 2; ++run) {
             kv::CurrentRecordingService()->Clear();
-            kv::CurrentRecordingService()->answers = asked == 0 ? QList<int>{kv::AnsYes} : QList<int>{kv::AnsNo, kv::AnsYes};
+            QList<int> answers;
+            if (asked != 0)
+                answers << kv::AnsNo;
+            if (run == 0)
+                answers << kv::AnsYes;
+            kv::CurrentRecordingService()->answers = answers;
             CVuredaruzazDoc* doc = Import(path);
             ASSERT_NE(doc, nullptr) << name.toStdString();
-            EXPECT_EQ(Shown().mid(asked, 2), (QStringList{kv::LoadStr(19041), QStringLiteral("dxf corrupted")}))
+            const QStringList expected = run == 0 ? QStringList{kv::LoadStr(19041), QStringLiteral("dxf corrupted")}
+                                                  : QStringList{};
+            EXPECT_EQ(Shown().mid(asked, expected.size()), expected)
                 << name.toStdString() << run << Shown().join(QLatin1Char('\n')).toStdString();
-            EXPECT_FALSE(QFileInfo::exists(path.chopped(4) + QStringLiteral(".rul"))) << name.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(rules)) << name.toStdString() << run;
             ASSERT_GT(doc->m_algorithm.GetNumRecords(), 0);
             EXPECT_EQ(doc->m_algorithm.GetOperatorIdAt(0), 1176) << name.toStdString() << run;
             asked = 1;
         }
     }
-    // "Нет": nothing is read, the row goes in all the same.
+    // "Нет": nothing is read and no table written, the row goes in all the same.
+    const QString cutRules = m_import.filePath(QStringLiteral("cut.rul"));
+    ASSERT_TRUE(QFile::remove(cutRules));
     kv::CurrentRecordingService()->Clear();
     kv::CurrentRecordingService()->answers = {kv::AnsNo, kv::AnsNo};
     CVuredaruzazDoc* doc = Import(m_import.filePath(QStringLiteral("cut.dxf")));
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(Shown().mid(1, 1), QStringList{kv::LoadStr(19041)});
+    EXPECT_FALSE(QFileInfo::exists(cutRules));
     EXPECT_EQ(doc->m_algorithm.GetOperatorIdAt(0), 1176);
 }
 

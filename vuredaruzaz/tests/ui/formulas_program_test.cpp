@@ -686,7 +686,7 @@ TEST_F(FormulasProgramTest, DraftVariableAsSecondTableParameterIsRefused)
 }
 
 // A model import of a DOS file that its reader refuses: the reader's own
-// message, then the model import's "not built" for the empty model.
+// message alone, at every run; nothing else is said of the empty model.
 TEST_F(FormulasProgramTest, RefusedDosModelIsReportedByItsReader)
 {
     const QString models = m_tmp.filePath(QStringLiteral("dos models"));
@@ -704,9 +704,8 @@ TEST_F(FormulasProgramTest, RefusedDosModelIsReportedByItsReader)
         m_doc->m_algorithm.SetCurrentLine(0);
         m_app->RunActive();
         const QStringList shown = Shown();
-        ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(shown[0], kv::FormatStr(2239, QStringLiteral("OTHER.MOD")));
-        EXPECT_TRUE(shown[1].contains(QStringLiteral("еще не создана"))) << shown[1].toStdString();
+        ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(shown[0].contains(kv::FormatStr(2239, QStringLiteral("OTHER.MOD")))) << shown[0].toStdString();
         EXPECT_EQ(m_doc->m_algorithm.GetCurrentLine(), 1);
     }
 }
