@@ -237,6 +237,16 @@ protected:
     }
 
     QTemporaryDir m_tmp;
+    // The names of the open set's size signs, in row order.
+    QStringList SignNames()
+    {
+        CICSizeSign& signs = m_app->Document().GetSet().GetSizeSigns();
+        QStringList list;
+        for (int r = 0; r < signs.GetNumRecords(); ++r)
+            list << signs.GetField(CICSizeSign::fldName)->GetAsString(signs.GetRecordPtr(r));
+        return list;
+    }
+
     QString m_sets;
     std::unique_ptr<CLadderonApp> m_app;
     QList<QPair<QString, QString>> m_logins;
@@ -1315,13 +1325,7 @@ TEST_F(LadderonAppTest, RowCommandsAfterOpeningActOnTheRowShown)
     const QString path = WriteSet(QStringLiteral("a.grd"));
     m_chooserRow = 1;
     ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
-    CICSizeSign& signs = m_app->Document().GetSet().GetSizeSigns();
-    const auto names = [&signs] {
-        QStringList list;
-        for (int r = 0; r < signs.GetNumRecords(); ++r)
-            list << signs.GetField(CICSizeSign::fldName)->GetAsString(signs.GetRecordPtr(r));
-        return list;
-    };
+    const auto names = [this] { return SignNames(); };
     const QStringList before = names();
     ASSERT_GE(before.size(), 3);
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -1355,13 +1359,7 @@ TEST_F(LadderonAppTest, RowCommandsAfterOpeningActOnTheRowShown)
 TEST_F(LadderonAppTest, RowKeysInTheNameFieldActOnTheRows)
 {
     ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
-    CICSizeSign& signs = m_app->Document().GetSet().GetSizeSigns();
-    const auto names = [&signs] {
-        QStringList list;
-        for (int r = 0; r < signs.GetNumRecords(); ++r)
-            list << signs.GetField(CICSizeSign::fldName)->GetAsString(signs.GetRecordPtr(r));
-        return list;
-    };
+    const auto names = [this] { return SignNames(); };
     CICDbGrid* grid = ActiveGrid();
     QLineEdit* name = m_app->View()->NameEdit();
     const QString tableName = name->text();

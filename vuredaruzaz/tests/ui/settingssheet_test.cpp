@@ -193,6 +193,34 @@ protected:
     };
     std::vector<Saved> m_saved;
 
+    // A table formula in the document and the formula window open on it
+    // (Окно → Окно формул); the window's cells.
+    QWidget* FormulaWindowWithATableFormula()
+    {
+        CICFormulas& formulas = m_doc->m_formulas;
+        const int row = formulas.AppendFormula(QStringLiteral("Таблица"), QStringLiteral("Тб"), QString());
+        auto* table = new CICTableVar;
+        table->SetParam1Name(QStringLiteral("Пб"));
+        table->SetDimensions(1, 1);
+        table->SetRowHeader(0, QStringLiteral("1"));
+        table->SetCell(0, 0, QStringLiteral("2"));
+        formulas.GotoRecord(row);
+        formulas.Edit();
+        formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
+        formulas.Post();
+        EXPECT_EQ(kv::opt::TestBit(m_params->m_dwOptions1, kv::opt::COLOUR_TABLE_FORMULAS), 0);
+        m_app->MainFrame()->MenuCommand(32791)->trigger();
+        CICFormulaView* view = nullptr;
+        for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
+            if (frame->FormulaView() != nullptr)
+                view = frame->FormulaView();
+        if (view == nullptr) {
+            ADD_FAILURE() << "no formula window";
+            return nullptr;
+        }
+        return view->GetGrid()->viewport();
+    }
+
     CICDraftView* DraftView()
     {
         for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
@@ -1665,25 +1693,8 @@ TEST_F(SettingsSheetTest, RestartOptionsChangeNothingBeforeTheRestart)
 // chosen colour back, and the colour is kept for the next start.
 TEST_F(SettingsSheetTest, TableFormulaColourIsChosenBesideItsSwitch)
 {
-    CICFormulas& formulas = m_doc->m_formulas;
-    const int row = formulas.AppendFormula(QStringLiteral("Таблица"), QStringLiteral("Тб"), QString());
-    auto* table = new CICTableVar;
-    table->SetParam1Name(QStringLiteral("Пб"));
-    table->SetDimensions(1, 1);
-    table->SetRowHeader(0, QStringLiteral("1"));
-    table->SetCell(0, 0, QStringLiteral("2"));
-    formulas.GotoRecord(row);
-    formulas.Edit();
-    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
-    formulas.Post();
-    ASSERT_EQ(kv::opt::TestBit(m_params->m_dwOptions1, kv::opt::COLOUR_TABLE_FORMULAS), 0);
-    m_app->MainFrame()->MenuCommand(32791)->trigger();   // Окно → Окно формул
-    CICFormulaView* view = nullptr;
-    for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
-        if (frame->FormulaView() != nullptr)
-            view = frame->FormulaView();
-    ASSERT_NE(view, nullptr);
-    QWidget* cells = view->GetGrid()->viewport();
+    QWidget* cells = FormulaWindowWithATableFormula();
+    ASSERT_NE(cells, nullptr);
     const uint32_t before = m_params->m_crTableFormulaColour;
     struct Step
     {
@@ -1726,25 +1737,8 @@ TEST_F(SettingsSheetTest, TableFormulaColourIsChosenBesideItsSwitch)
 // the graphic page's "Дополнительно" makes "Применить" available.
 TEST_F(SettingsSheetTest, ApplyRepaintsTheFormulaWindowAndFollowsTheAdditionalBoxes)
 {
-    CICFormulas& formulas = m_doc->m_formulas;
-    const int row = formulas.AppendFormula(QStringLiteral("Таблица"), QStringLiteral("Тб"), QString());
-    auto* table = new CICTableVar;
-    table->SetParam1Name(QStringLiteral("Пб"));
-    table->SetDimensions(1, 1);
-    table->SetRowHeader(0, QStringLiteral("1"));
-    table->SetCell(0, 0, QStringLiteral("2"));
-    formulas.GotoRecord(row);
-    formulas.Edit();
-    formulas.GetField(CICFormulas::fldTable)->SetAsPointer(table);
-    formulas.Post();
-    ASSERT_EQ(kv::opt::TestBit(m_params->m_dwOptions1, kv::opt::COLOUR_TABLE_FORMULAS), 0);
-    m_app->MainFrame()->MenuCommand(32791)->trigger();   // Окно → Окно формул
-    CICFormulaView* view = nullptr;
-    for (CChildFrame* frame : m_app->ViewsOf(m_doc)->Frames())
-        if (frame->FormulaView() != nullptr)
-            view = frame->FormulaView();
-    ASSERT_NE(view, nullptr);
-    QWidget* cells = view->GetGrid()->viewport();
+    QWidget* cells = FormulaWindowWithATableFormula();
+    ASSERT_NE(cells, nullptr);
     const uint32_t colour = m_params->m_crTableFormulaColour;
     bool additionalMet = false, applyAfterAdditional = false;
     std::vector<int> painted;
