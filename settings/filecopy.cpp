@@ -177,9 +177,15 @@ void CopyFilesToFolder(bool move, const QStringList& sources, const QString& des
                 kv::FormatStr(IDS_REPLACE_FILES, QDir::toNativeSeparators(target), int(replaced.size()),
                               QDir::toNativeSeparators(replaced.first())),
                 kv::MsgYesNoCancel | kv::MsgIconQuestion | kv::MsgDefButton2);
-            if (answer == kv::AnsCancel)
-                throw CICException(kCopyCancelled, QDir::toNativeSeparators(sources.join(QStringLiteral(", "))),
+            if (answer == kv::AnsCancel) {
+                // The sources as local paths: a stored backslash would name
+                // no file here.
+                QStringList shown;
+                for (const QString& stored : sources)
+                    shown << kv::MapStoredPath(stored);
+                throw CICException(kCopyCancelled, QDir::toNativeSeparators(shown.join(QStringLiteral(", "))),
                                    destination);
+            }
             replace = answer == kv::AnsYes;
         }
     }

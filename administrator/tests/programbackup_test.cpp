@@ -6,6 +6,7 @@
 #include "geometry/exception.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "settings/filecopy.h"
 #include "settings/params.h"
 #include "settings/registry.h"
 #include "settings/tests/hivefixture.h"
@@ -234,6 +235,26 @@ TEST_F(ProgramBackupTest, CopyFromAnOlderInstallationAfterTheSafetyCopy)
     EXPECT_FALSE(QFileInfo::exists(m_params.m_strSizeSignPath + QStringLiteral("/notes.txt")));
     EXPECT_EQ(Read(m_params.m_strCfgPath + QStringLiteral("/Viradari.cfg")), "their users");
     EXPECT_EQ(Shown().last(), kv::FormatStr(IDS_COPY_DONE, QStringLiteral("018"), m_params.GetVersionText()));
+}
+
+// Stopped at the question about the files a second safety copy would
+// replace: the message names the sources as local paths, the users file
+// beside the program included.
+TEST_F(ProgramBackupTest, AStoppedSafetyCopyNamesItsSourcesAsLocalPaths)
+{
+    const CRegistry registry(kv::RegHive::LocalMachine);
+    registry.WriteString(QStringLiteral("Software\\Kroveta\\018\\Global"), QStringLiteral("ProgramPath"), m_root);
+    m_host.choice = QStringLiteral("018");
+    kv::CopyFromOtherInstallation(m_params, m_host);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {kv::AnsOk, kv::AnsCancel};
+        const QString thrown = ThrownBy([&] { kv::CopyFromOtherInstallation(m_params, m_host); });
+        EXPECT_TRUE(thrown.startsWith(kv::LoadStr(kv::IDS_COPY_CANCELLED).section(u'"', 0, 0))) << thrown.toStdString();
+        EXPECT_FALSE(thrown.contains(u'\\')) << thrown.toStdString();
+        EXPECT_TRUE(thrown.contains(m_params.m_strProgramPath + QStringLiteral("/viradari.cfg"))) << thrown.toStdString();
+        EXPECT_EQ(Read(m_params.m_strCfgPath + QStringLiteral("/Viradari.cfg")), "our users");
+    }
 }
 
 TEST_F(ProgramBackupTest, CopyFromItselfLosesNothing)
