@@ -141,6 +141,22 @@ void CLadderonDoc::ShowFirstRow()
     }
 }
 
+// Loading a table into the rows and refilling the grid walk over every row
+// and leave the last one current, while the grid still frames the row the
+// user was on: a row command would take a row nobody chose. A table command
+// keeps the user's row current, and shown.
+void CLadderonDoc::KeepRowOver(const std::function<void()>& change)
+{
+    CICSizeSign& signs = m_set.GetSizeSigns();
+    const int row = signs.GetCurRecord();
+    change();
+    const int count = signs.GetNumRecords();
+    if (count == 0)
+        return;
+    signs.GotoRecord(row >= 0 && row < count ? row : 0);
+    signs.ShowActiveRecord();
+}
+
 void CLadderonDoc::CommitEdits()
 {
     if (m_set.GetTableCount() == 0)
@@ -286,9 +302,11 @@ bool CLadderonDoc::CanPrevTable() const
 
 void CLadderonDoc::SelectCommitted(int index)
 {
-    CommitEdits();
-    m_set.SelectTable(index);
-    UpdateAllViews();
+    KeepRowOver([&] {
+        CommitEdits();
+        m_set.SelectTable(index);
+        UpdateAllViews();
+    });
 }
 
 void CLadderonDoc::NextTable()
@@ -329,30 +347,38 @@ void CLadderonDoc::CheckManyTables() const
 
 void CLadderonDoc::AddTable()
 {
-    CommitEdits();
-    m_set.AppendTable();
-    UpdateAllViews();
+    KeepRowOver([&] {
+        CommitEdits();
+        m_set.AppendTable();
+        UpdateAllViews();
+    });
 }
 
 void CLadderonDoc::InsertTable()
 {
-    CommitEdits();
-    m_set.InsertTable();
-    UpdateAllViews();
+    KeepRowOver([&] {
+        CommitEdits();
+        m_set.InsertTable();
+        UpdateAllViews();
+    });
 }
 
 void CLadderonDoc::DeleteTable()
 {
     if (!CanDeleteTable())
         return;
-    m_set.DeleteTable();
-    UpdateAllViews();
+    KeepRowOver([&] {
+        m_set.DeleteTable();
+        UpdateAllViews();
+    });
 }
 
 void CLadderonDoc::ReloadTable()
 {
-    m_set.SelectTable(m_set.GetCurrentTableIndex());
-    UpdateAllViews();
+    KeepRowOver([&] {
+        m_set.SelectTable(m_set.GetCurrentTableIndex());
+        UpdateAllViews();
+    });
 }
 
 void CLadderonDoc::MakeFromTable(int source)
@@ -365,13 +391,15 @@ void CLadderonDoc::MakeFromTable(int source)
     const double dh = double(t.GetBase(CICGradTableInfo::paramHeight)) - s.GetBase(CICGradTableInfo::paramHeight);
     const double df = double(t.GetBase(CICGradTableInfo::paramFullness)) - s.GetBase(CICGradTableInfo::paramFullness);
     CICSizeSign& signs = m_set.GetSizeSigns();
-    for (int r = 0; r < signs.GetNumRecords(); ++r) {
-        if (!signs.IsDesignated(r) || r >= s.GetEntryCount())
-            continue;
-        const CICValAndDelta3& e = s.GetEntry(r);
-        const double value = (ds * e.m_dDelta1 + e.m_dValue) + dh * e.m_dDelta2 + df * e.m_dDelta3;
-        signs.SetNumbers(r, value, e.m_dDelta1, e.m_dDelta2, e.m_dDelta3);
-    }
+    KeepRowOver([&] {
+        for (int r = 0; r < signs.GetNumRecords(); ++r) {
+            if (!signs.IsDesignated(r) || r >= s.GetEntryCount())
+                continue;
+            const CICValAndDelta3& e = s.GetEntry(r);
+            const double value = (ds * e.m_dDelta1 + e.m_dValue) + dh * e.m_dDelta2 + df * e.m_dDelta3;
+            signs.SetNumbers(r, value, e.m_dDelta1, e.m_dDelta2, e.m_dDelta3);
+        }
+    });
 }
 
 // ---------------------------------------------------------------- rows

@@ -192,6 +192,7 @@ public:
 
 private:
     void ShowFirstRow();
+    void KeepRowOver(const std::function<void()>& change);
     QString UserName() const;
     void SelectCommitted(int index);
     QByteArray CurrentBytes();
