@@ -1469,6 +1469,10 @@ bool CVuredaruzazDoc::OnOpenDocument(const QString& path)
     m_model.m_strAuthor = m_strAuthor;
     m_algorithm.m_strName = path;
     m_algorithm.m_strFolder = FolderOf(path);
+    // Reading leaves the record cursor on the last row read; a list opens
+    // on the row the algorithm stands on, not on an empty row far below it.
+    if (const int line = m_algorithm.GetCurrentLine(); line >= 0 && line < m_algorithm.GetNumRecords())
+        m_algorithm.GotoRecord(line);
     m_model.SetName(info.completeBaseName());
     RecalculateAtBaseTrio();
     m_interpreter.UpdateCalculatorUnits();

@@ -481,8 +481,9 @@ TEST_F(ShortAlgorithmTest, RunAndStepBackKeepTheCurrentRowInSight)
             m_list = frame->OperatorView();
             ASSERT_NE(m_list, nullptr);
             QApplication::processEvents();
-            const int opened = Alg().GetCurRecord();
-            EXPECT_TRUE(RowInSight(opened));
+            // The reopened list stands on the row the algorithm stands on.
+            EXPECT_EQ(Alg().GetCurRecord(), Alg().GetCurrentLine());
+            EXPECT_TRUE(RowInSight(Alg().GetCurrentLine()));
             Grid()->setFocus();
         }
         QTest::keyClick(Grid(), Qt::Key_F5, Qt::ControlModifier);
