@@ -190,9 +190,12 @@ public:
     // The bytes of the set as last opened, made new or saved.
     void TakeSnapshot();
 
+    // Runs a change that walks over the rows and keeps the row the user was
+    // on current and shown.
+    void KeepRowOver(const std::function<void()>& change);
+
 private:
     void ShowFirstRow();
-    void KeepRowOver(const std::function<void()>& change);
     QString UserName() const;
     void SelectCommitted(int index);
     QByteArray CurrentBytes();

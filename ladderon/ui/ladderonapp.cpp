@@ -403,20 +403,24 @@ int CLadderonApp::ChooseTable()
 
 void CLadderonApp::OnSetProperties()
 {
-    CDlgParmVal dialog(m_doc, m_pFrame.get());
-    if (RunDialog(dialog) == QDialog::Accepted)
-        m_doc.UpdateAllViews();
+    m_doc.KeepRowOver([this] {
+        CDlgParmVal dialog(m_doc, m_pFrame.get());
+        if (RunDialog(dialog) == QDialog::Accepted)
+            m_doc.UpdateAllViews();
+    });
 }
 
 void CLadderonApp::OnAllowedCombinations()
 {
-    CDlgPars dialog(m_doc, m_pFrame.get());
-    if (RunDialog(dialog) != QDialog::Accepted)
-        return;
-    // The view's range choices and table name, which only a commit stores,
-    // would be lost to the refill.
-    m_doc.CommitEdits();
-    m_doc.UpdateAllViews();
+    m_doc.KeepRowOver([this] {
+        CDlgPars dialog(m_doc, m_pFrame.get());
+        if (RunDialog(dialog) != QDialog::Accepted)
+            return;
+        // The view's range choices and table name, which only a commit
+        // stores, would be lost to the refill.
+        m_doc.CommitEdits();
+        m_doc.UpdateAllViews();
+    });
 }
 
 void CLadderonApp::OnImportDos()

@@ -1435,31 +1435,41 @@ TEST_F(LadderonAppTest, BaseSizeBeyondTheListShowsNoChoiceAndIsSavedAsNone)
     }
 }
 
-// A table command keeps the row the user was on current and framed: the row
-// keys after it move that row, not the last row that loading the table
-// walked over. Each command twice.
+// A table command, or a set dialog closed with OK, keeps the row the user
+// was on current and framed: the row keys after it move that row, not the
+// last row that loading the table walked over. Each command twice.
 TEST_F(LadderonAppTest, TableCommandsKeepTheUsersRow)
 {
     ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
     CICDbGrid* grid = ActiveGrid();
     CMainFrame* frame = m_app->MainFrame();
-    QToolBar* tables = frame->ToolBar(CMainFrame::IDR_TABLES);
     const QStringList before = SignNames();
     ASSERT_GE(before.size(), 3);
     QStringList moved = before;
     moved.swapItemsAt(0, 1);   // the second row moved up
-    const int commands[] = {ID_TABLE_NEXT, ID_TABLE_PREV,   ID_TABLE_RELOAD, ID_TABLE_ADD,
-                            ID_TABLE_DELETE, ID_TABLE_INSERT, ID_TABLE_DELETE};
+    // The set's dialogs are closed with OK.
+    m_answer = [](QDialog& dialog) {
+        for (const char* ok : {"4025", "1010"})
+            if (auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(ok)))
+                QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const int tableBar = CMainFrame::IDR_TABLES, mainBar = CMainFrame::IDR_MAINFRAME;
+    const int commands[][2] = {{tableBar, ID_TABLE_NEXT},   {tableBar, ID_TABLE_PREV},    {tableBar, ID_TABLE_RELOAD},
+                               {tableBar, ID_TABLE_ADD},    {tableBar, ID_TABLE_DELETE},  {tableBar, ID_TABLE_INSERT},
+                               {tableBar, ID_TABLE_DELETE}, {mainBar, ID_SET_PROPERTIES}, {mainBar, ID_ALLOWED_COMBINATIONS}};
     for (int attempt = 0; attempt < 2; ++attempt) {
-        for (const int command : commands) {
+        for (const auto& [bar, command] : commands) {
             const std::string what = std::to_string(command) + " #" + std::to_string(attempt);
             QRect cell;
             ASSERT_TRUE(grid->GetCellRect(2, 2, &cell)) << what;
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
             if (QWidget* open = grid->GetInPlaceControl())
                 QTest::keyClick(open, Qt::Key_Escape);
-            QTest::mouseClick(tables->widgetForAction(frame->Action(command)), Qt::LeftButton);
+            QTest::mouseClick(frame->ToolBar(bar)->widgetForAction(frame->Action(command)), Qt::LeftButton);
             EXPECT_EQ(grid->GetFocusCell().row, 2) << what;
+            if (QApplication::focusWidget() == nullptr)   // back from a dialog
+                ActiveGrid();
+            ASSERT_NE(QApplication::focusWidget(), nullptr) << what;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
             EXPECT_EQ(SignNames(), moved) << what;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
