@@ -461,6 +461,11 @@ void CLadderonApp::OnAverage()
 
 void CLadderonApp::OnShowGrading()
 {
+    m_doc.KeepRowOver([this] { ShowGrading(); });
+}
+
+void CLadderonApp::ShowGrading()
+{
     m_doc.CommitEdits();
     CICDlgChoiseGradation choice(m_doc.GetSet(), m_pFrame.get());
     if (RunDialog(choice) != QDialog::Accepted)

@@ -114,6 +114,7 @@ private:
     void OnMakeFrom();
     void OnAverage();
     void OnShowGrading();
+    void ShowGrading();
     void OnPicture();
     void OnTransliterate();
     void OnPrint(int id);

@@ -1435,9 +1435,9 @@ TEST_F(LadderonAppTest, BaseSizeBeyondTheListShowsNoChoiceAndIsSavedAsNone)
     }
 }
 
-// A table command, or a set dialog closed with OK, keeps the row the user
-// was on current and framed: the row keys after it move that row, not the
-// last row that loading the table walked over. Each command twice.
+// A table command, a set dialog or the grading preview closed with OK keeps
+// the row the user was on current and framed: the row keys after it move
+// that row, not the last row a table's loading walked over. Each twice.
 TEST_F(LadderonAppTest, TableCommandsKeepTheUsersRow)
 {
     ASSERT_EQ(StartOnSetA(QStringLiteral("Cutter")), 0);
@@ -1450,13 +1450,17 @@ TEST_F(LadderonAppTest, TableCommandsKeepTheUsersRow)
     // The set's dialogs are closed with OK.
     m_answer = [](QDialog& dialog) {
         for (const char* ok : {"4025", "1010"})
-            if (auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(ok)))
+            if (auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(ok))) {
                 QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        dialog.accept();
     };
     const int tableBar = CMainFrame::IDR_TABLES, mainBar = CMainFrame::IDR_MAINFRAME;
     const int commands[][2] = {{tableBar, ID_TABLE_NEXT},   {tableBar, ID_TABLE_PREV},    {tableBar, ID_TABLE_RELOAD},
                                {tableBar, ID_TABLE_ADD},    {tableBar, ID_TABLE_DELETE},  {tableBar, ID_TABLE_INSERT},
-                               {tableBar, ID_TABLE_DELETE}, {mainBar, ID_SET_PROPERTIES}, {mainBar, ID_ALLOWED_COMBINATIONS}};
+                               {tableBar, ID_TABLE_DELETE}, {mainBar, ID_SET_PROPERTIES}, {mainBar, ID_ALLOWED_COMBINATIONS},
+                               {MenuService, ID_SHOW_GRADING}};
     for (int attempt = 0; attempt < 2; ++attempt) {
         for (const auto& [bar, command] : commands) {
             const std::string what = std::to_string(command) + " #" + std::to_string(attempt);
@@ -1465,7 +1469,15 @@ TEST_F(LadderonAppTest, TableCommandsKeepTheUsersRow)
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
             if (QWidget* open = grid->GetInPlaceControl())
                 QTest::keyClick(open, Qt::Key_Escape);
-            QTest::mouseClick(frame->ToolBar(bar)->widgetForAction(frame->Action(command)), Qt::LeftButton);
+            if (bar != MenuService) {
+                QTest::mouseClick(frame->ToolBar(bar)->widgetForAction(frame->Action(command)), Qt::LeftButton);
+            } else {
+                QMenuBar* menus = frame->menuBar();
+                QMenu* menu = frame->Menu(MenuService);
+                QTest::mouseClick(menus, Qt::LeftButton, Qt::NoModifier, menus->actionGeometry(menu->menuAction()).center());
+                ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << what;
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(frame->Action(command)).center());
+            }
             EXPECT_EQ(grid->GetFocusCell().row, 2) << what;
             if (QApplication::focusWidget() == nullptr)   // back from a dialog
                 ActiveGrid();
