@@ -187,7 +187,8 @@ void CLadderonDoc::RebuildFromDosRecords(const std::vector<CICDosSizeSign>& reco
     // The views are refilled after the unlock's full refresh, which would
     // put the grid's columns back to their fields' widths.
     unlock.Release();
-    UpdateAllViews();
+    // A new set: it starts on its first row, as an opened one does.
+    ShowFirstRow();
 }
 
 void CLadderonDoc::ImportDosSet(const std::vector<CICDosSizeSign>& records, const QString& name, double factor)

@@ -453,10 +453,12 @@ void CLadderonApp::OnMakeFrom()
 
 void CLadderonApp::OnAverage()
 {
-    m_doc.CommitEdits();
-    CICDlgAverage dialog(m_doc.GetSet(), m_pFrame.get());
-    if (RunDialog(dialog) == QDialog::Accepted)
-        m_doc.Average(dialog.Result());
+    m_doc.KeepRowOver([this] {
+        m_doc.CommitEdits();
+        CICDlgAverage dialog(m_doc.GetSet(), m_pFrame.get());
+        if (RunDialog(dialog) == QDialog::Accepted)
+            m_doc.Average(dialog.Result());
+    });
 }
 
 void CLadderonApp::OnShowGrading()

@@ -6,6 +6,7 @@
 #include "ladderon/ladderoncommands.h"
 #include "settings/tests/ui/modalanswer.h"
 #include "ladderon/tests/ladderontestkit.h"
+#include "ladderon/ui/dlgaverage.h"
 #include "ladderon/ui/dlgchoise.h"
 #include "ladderon/ui/dlgdosimport.h"
 #include "ladderon/ui/ladderonapp.h"
@@ -1487,5 +1488,77 @@ TEST_F(LadderonAppTest, TableCommandsKeepTheUsersRow)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
             EXPECT_EQ(SignNames(), before) << what;
         }
+    }
+}
+
+// Averaging by fullness and a DOS import leave the row the grid frames
+// current, as the table commands do: the row keys after them move that row,
+// not the last row the refill walked over. Each twice.
+TEST_F(LadderonAppTest, AveragingAndDosImportKeepTheRowShown)
+{
+    const QString dos = WriteDosSetOfTwoSigns(m_tmp.filePath(QStringLiteral("TIPFIG")));
+    ASSERT_EQ(StartOnSetA(QStringLiteral("Стандарт")), 0);
+    CICDbGrid* grid = ActiveGrid();
+    CMainFrame* frame = m_app->MainFrame();
+    m_answer = [&dos](QDialog& dialog) {
+        if (auto* average = qobject_cast<CICDlgAverage*>(&dialog)) {
+            // Both sides on the current table, through the table list.
+            for (const int choose : {int(CICDlgAverage::IDC_CHOOSE1), CICDlgAverage::IDC_CHOOSE1 + 1})
+                QTest::mouseClick(average->findChild<QPushButton*>(QString::number(choose)), Qt::LeftButton);
+            ClickDialogButton(dialog, QStringLiteral("OK"));
+        } else if (auto* import = qobject_cast<CDlgDosImport*>(&dialog)) {
+            if (import->PathEdit()->text() != dos)
+                QTest::mouseClick(import->findChild<QPushButton*>(QString::number(CDlgDosImport::IDC_BROWSE)), Qt::LeftButton);
+            QListWidget* list = import->List();
+            ASSERT_EQ(list->count(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+            QTest::mouseClick(import->findChild<QPushButton*>(QString::number(CDlgDosImport::IDC_OK)), Qt::LeftButton);
+        } else if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            if (files->acceptMode() == QFileDialog::AcceptSave)
+                return;   // the save question that ends the import: Cancel
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, dos);
+            QTest::keyClick(name, Qt::Key_Return);
+        } else {
+            ClickDialogButton(dialog, QStringLiteral("OK"));
+        }
+    };
+    const auto fromMenu = [frame](int menuId, int command) {
+        QMenuBar* menus = frame->menuBar();
+        QMenu* menu = frame->Menu(menuId);
+        QTest::mouseClick(menus, Qt::LeftButton, Qt::NoModifier, menus->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << command;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(frame->Action(command)).center());
+    };
+    // The row clicked before the command stays framed; the new set of an
+    // import has two rows, and its last one would be current.
+    const struct
+    {
+        int menu, command, framed;
+    } cases[] = {{MenuTable, ID_TABLE_AVERAGE, 2}, {MenuTable, ID_TABLE_AVERAGE, 2}, {MenuFile, ID_IMPORT_DOS, 1},
+                 {MenuFile, ID_IMPORT_DOS, 1}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.command);
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(c.framed, 2, &cell)) << what;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        if (QWidget* open = grid->GetInPlaceControl())
+            QTest::keyClick(open, Qt::Key_Escape);
+        Messages().answers = {kv::AnsNo};   // a changed set is not kept
+        fromMenu(c.menu, c.command);
+        const QStringList before = SignNames();
+        ASSERT_GE(before.size(), 2) << what;
+        EXPECT_EQ(grid->GetFocusCell().row, c.framed) << what;
+        if (QApplication::focusWidget() == nullptr)   // back from a dialog
+            ActiveGrid();
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << what;
+        // The framed row moved down and back up.
+        QStringList moved = before;
+        moved.swapItemsAt(c.framed - 1, c.framed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(SignNames(), moved) << what;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
+        EXPECT_EQ(SignNames(), before) << what;
     }
 }
