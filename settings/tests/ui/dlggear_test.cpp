@@ -76,6 +76,17 @@ protected:
         kv::CurrentRecordingService()->Clear();
     }
     QString CataloguePath() const { return GetGearCatalogueFilePath(m_dir.path()); }
+    // The dialog on the test's folder, shown and active, its grid focused.
+    CICDbGrid* ShowWithGridFocused(CICDlgGearDictionary& dialog)
+    {
+        dialog.m_strSizeSignPath = m_dir.path();
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        CICDbGrid* grid = dialog.Grid();
+        grid->setFocus();
+        QApplication::processEvents();
+        return grid;
+    }
     void WriteCatalogue()
     {
         CICGearKit kit;
@@ -138,12 +149,7 @@ void EditCell(CICDbGrid* grid, int row, int field, const QString& text)
 TEST_F(GearDialogTest, AnEmptyCatalogueGetsItsFirstEntryFromTheKeys)
 {
     CICDlgGearDictionary dialog;
-    dialog.m_strSizeSignPath = m_dir.path();
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    CICDbGrid* grid = dialog.Grid();
-    grid->setFocus();
-    QApplication::processEvents();
+    CICDbGrid* grid = ShowWithGridFocused(dialog);
     CICDataSetGearDictionary& table = dialog.Table();
     ASSERT_EQ(table.GetNumRecords(), 0);
     QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
@@ -207,12 +213,7 @@ TEST_F(GearDialogTest, ACatalogueCutShortKeepsWhatWasReadThroughAnEdit)
     file.close();
     {
         CICDlgGearDictionary dialog;
-        dialog.m_strSizeSignPath = m_dir.path();
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        CICDbGrid* grid = dialog.Grid();
-        grid->setFocus();
-        QApplication::processEvents();
+        CICDbGrid* grid = ShowWithGridFocused(dialog);
         EXPECT_EQ(kv::CurrentRecordingService()->shown.size(), 1);
         CICDataSetGearDictionary& table = dialog.Table();
         ASSERT_EQ(table.GetNumRecords(), 1);

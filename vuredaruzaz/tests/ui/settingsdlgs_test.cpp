@@ -104,6 +104,16 @@ TEST(SettingsDialogsTest, ColoursReportOnlyARealChange)
     EXPECT_EQ(colours[31], 0x0000FFu);
 }
 
+// The additional drawing parameters on the given values, as the graphic
+// page opens them.
+void Initialise(CDlgAddGraphicParams& dialog, CICDrawParams& params, double& maxZoom, double& zoomStep)
+{
+    dialog.m_pDrawParams = &params;
+    dialog.m_pMaxZoom = &maxZoom;
+    dialog.m_pZoomStep = &zoomStep;
+    dialog.Initialise();
+}
+
 TEST(SettingsDialogsTest, DrawingParametersStoreLengthsInTenthsAndFlags)
 {
     CICDrawParams params;
@@ -111,10 +121,7 @@ TEST(SettingsDialogsTest, DrawingParametersStoreLengthsInTenthsAndFlags)
     params.m_dwFlags = 0;
     double maxZoom = 10, zoomStep = 1.1;
     CDlgAddGraphicParams dialog;
-    dialog.m_pDrawParams = &params;
-    dialog.m_pMaxZoom = &maxZoom;
-    dialog.m_pZoomStep = &zoomStep;
-    dialog.Initialise();
+    Initialise(dialog, params, maxZoom, zoomStep);
     EXPECT_EQ(dialog.Edit(4372)->text(), QStringLiteral("2"));
     dialog.Edit(4372)->setText(QStringLiteral("1.5"));
     dialog.Box(4745)->setChecked(true);
@@ -150,10 +157,7 @@ TEST(SettingsDialogsTest, DrawingParametersRefuseARangeWithItsBounds)
     CICDrawParams params;
     double maxZoom = 10, zoomStep = 1.1;
     CDlgAddGraphicParams dialog;
-    dialog.m_pDrawParams = &params;
-    dialog.m_pMaxZoom = &maxZoom;
-    dialog.m_pZoomStep = &zoomStep;
-    dialog.Initialise();
+    Initialise(dialog, params, maxZoom, zoomStep);
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
