@@ -472,9 +472,7 @@ public:
     void CancelMaster();
     void CancelChildMasters();
     void PassTextToMaster(const QString& text);
-    // editRow: the master's row replaces the current row (the row's own
-    // operator given its operands through its master).
-    void StartOperatorMaster(int id, int editRow = 0);
+    void StartOperatorMaster(int id);
     void StartMasterLineCorrection();
     void StartMasterLineCorrection2(int mode);
     // The current "Коррекция Безье" row reopened in its master, at its

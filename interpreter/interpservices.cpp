@@ -167,7 +167,7 @@ void CICInterpretator::PassTextToMaster(const QString& text)
     }
 }
 
-void CICInterpretator::StartOperatorMaster(int id, int editRow)
+void CICInterpretator::StartOperatorMaster(int id)
 {
     if (m_pDraft != nullptr)
         m_pDraft->RecreateBaseDraft();
@@ -184,9 +184,8 @@ void CICInterpretator::StartOperatorMaster(int id, int editRow)
         throw CICException(IDS_NEEDS_PIECE);
 
     QString cls = QStringLiteral("CICMasterOperator");
-    // Ctrl chooses the plain master, except where it is part of the key
-    // that asked for the row's own master (Ctrl+Enter).
-    const bool ctrl = editRow == 0 && m_pDocument != nullptr && m_pDocument->IsCtrlDown() != 0;
+    // Ctrl chooses the plain master.
+    const bool ctrl = m_pDocument != nullptr && m_pDocument->IsCtrlDown() != 0;
     for (const OperatorMasterRow& row : kOperatorMasters)
         if (row.id == id) {
             if (!(row.ctrl && ctrl))
@@ -205,7 +204,6 @@ void CICInterpretator::StartOperatorMaster(int id, int editRow)
         if (kv::opt::TestBit(params->m_dwOptions1, kv::opt::MASTER_STARTS_CYCLED) && (flags & CICOperatorDefinition::KIND_CYCLED_1))
             cyclic = 1;
     m->SetCyclic(cyclic ? 1 : 0);
-    m->SetEditMode(editRow);
     m->SetOperator(id);
     m->Reset();
     if (m_pDocument != nullptr)
