@@ -22,6 +22,9 @@
 
 namespace {
 
+// "Объект \"%s\" повторяется."
+constexpr unsigned kRepeatedObject = 5207;
+
 bool IsQuotedType(int type)
 {
     return type == 14 || type == 33 || type == 34;
@@ -382,6 +385,14 @@ void CICInterpretator::ResolveOperand(CICOperand& record, QString text, const CI
         case 19:
             if (forward && m_pDraft->FindObject(text) != nullptr)
                 ThrowParseErrorId(IDS_OBJECT_EXISTS, node, text, index);
+            // Two objects of one row under one name: the second would hide the
+            // first ("-" names nothing).
+            if (forward && text != u"-")
+                for (int j = 0; j < index && j < int(m_arOperands.size()); ++j) {
+                    const CICOperand& earlier = m_arOperands[size_t(j)];
+                    if (earlier.m_nType >= 15 && earlier.m_nType <= 19 && earlier.m_strText == text)
+                        ThrowParseError(kv::FormatStr(kRepeatedObject, text), node, text, index);
+                }
             break;
         case 31:
             m_pDraft->GetNameTemplet().RegisterLetterName(text);

@@ -143,6 +143,12 @@ TEST_F(ConstructionTest, SmoothAndEnvelopeLines)
     ASSERT_EQ(Run({{SMOOTH, "sm A B C"}, {SMOOTH_POINT, "N sm 1 sm1"}}), QString());
     ExpectPoint("N", 100, 0);
     EXPECT_EQ(m_draft.FindObject(QStringLiteral("sm1")), nullptr);
+    // One name twice in a row is refused before anything is made.
+    for (const char* row : {"N sm 1 h h", "N sm 1 N h"}) {
+        EXPECT_TRUE(Starts(Run({{SMOOTH, "sm A B C"}, {SMOOTH_POINT, row}}), kv::ops::IDS_REPEATED_OBJECT)) << row;
+        EXPECT_EQ(m_draft.FindObject(QStringLiteral("h")), nullptr) << row;
+        EXPECT_EQ(m_draft.FindObject(QStringLiteral("N")), nullptr) << row;
+    }
     EXPECT_TRUE(Starts(Run({{SMOOTH, "sm A B C"}, {SMOOTH_POINT, "N sm 2"}}), 5228));
     EXPECT_TRUE(Starts(Run({{SMOOTH, "sm A B C"}, {SMOOTH_POINT, "N sm 0"}}), 5228));
 }
