@@ -1039,6 +1039,14 @@ bool CICScrollView::IsMasterKey(const QKeyEvent* event)
 
 void CICScrollView::keyPressEvent(QKeyEvent* event)
 {
+    // Ctrl+C (and Ctrl+Insert) copy the window as the menu's copy does,
+    // before the C key's own meaning in the view or in a running action.
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    const int physical = kv::PhysicalKey(event);
+    if (mods == Qt::ControlModifier && (physical == Qt::Key_C || event->key() == Qt::Key_Insert)) {
+        CopyClient();
+        return;
+    }
     if (m_pAction != nullptr) {
         // A character the action has no use for is handled as without an
         // action: the view's own keys, the rest on to the parent.

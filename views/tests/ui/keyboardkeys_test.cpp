@@ -9,6 +9,8 @@
 #include "views/ui/viewaction.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -105,6 +107,45 @@ TEST_F(KeyboardKeysTest, InsertionModeCOnAnyLayout)
     Press(Qt::Key_C, Qt::NoModifier, 54, QStringLiteral("c"));
     Press(0x421, Qt::NoModifier, 54, QStringLiteral("с"));
     EXPECT_TRUE(doc.insertTexts.isEmpty());
+}
+
+// Ctrl+C (Ctrl+С on the Russian layout, Ctrl+Insert) puts the window's picture
+// on the clipboard, also in the insertion mode, where C alone inserts text,
+// and while a frame action runs.
+TEST_F(KeyboardKeysTest, CtrlCCopiesTheWindow)
+{
+    struct Case
+    {
+        const char* what;
+        int key;
+        quint32 scanCode;
+        int insertion;
+        bool action;
+    };
+    const Case cases[] = {
+        {"US Ctrl+C", Qt::Key_C, 54, 0, false},
+        {"RU Ctrl+С", 0x421, 54, 0, false},
+        {"Ctrl+Insert", Qt::Key_Insert, 118, 0, false},
+        {"Ctrl+C in the insertion mode", Qt::Key_C, 54, 1, false},
+        {"Ctrl+C with a frame action", Qt::Key_C, 54, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.insertion = c.insertion;
+        doc.insertTexts.clear();
+        if (c.action)
+            view->SetViewAction(new CICActionFrameScale(view.get(), nullptr, 0));
+        QApplication::clipboard()->setText(QStringLiteral("x"));
+        Press(c.key, Qt::ControlModifier, c.scanCode, QString());
+        const QImage copied = QApplication::clipboard()->image();
+        EXPECT_FALSE(copied.isNull());
+        EXPECT_GE(copied.width(), view->width());
+        EXPECT_TRUE(doc.insertTexts.isEmpty());
+        if (c.action) {
+            EXPECT_NE(view->GetViewAction(), nullptr);
+            Press(Qt::Key_Escape, Qt::NoModifier, 9, QString());
+        }
+    }
 }
 
 } // namespace
