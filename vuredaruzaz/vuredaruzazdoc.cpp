@@ -1431,6 +1431,10 @@ bool CVuredaruzazDoc::OnNewDocument()
     ApplyUnits();
     m_draft.SetLineNamePrefix(QString());
     m_draft.SetPointNamePrefix(QString());
+    // The list binds to a table with no current row by walking every row;
+    // a new algorithm starts on its first row, where its cursor stands.
+    if (m_algorithm.GetCurRecord() < 0 && m_algorithm.GetNumRecords() > 0)
+        m_algorithm.GotoRecord(0);
     RefreshMaskCombos();
     return true;
 }

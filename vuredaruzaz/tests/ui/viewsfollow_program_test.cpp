@@ -47,6 +47,9 @@ protected:
             rows.push_back({1111, point(i)});
         rows.push_back({0, QString()});
         SetRows(m_doc->m_algorithm, rows);
+        // Written straight into the table, the rows leave it on the last one
+        // appended; a user's algorithm not yet run stands on its first row.
+        m_doc->m_algorithm.GotoRecord(0);
         m_app->MainFrame()->show();
         QApplication::setActiveWindow(m_app->MainFrame());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
@@ -425,6 +428,35 @@ TEST_F(ListNotRunTest, KeysOfAnOperandBeingTypedAreTheCellEditors)
         EXPECT_EQ(Operand(5), QStringLiteral("56"));
         Alg().GotoRecord(4);
         Alg().Delete();
+    }
+}
+
+// A new algorithm (Ctrl+N) opens its list on its first row, where its cursor
+// stands: Ctrl+I there inserts the first row, not one below the forty empty
+// rows; so again for the next new algorithm.
+TEST_F(RunKeysShellTest, NewAlgorithmListStandsOnItsFirstRow)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->answers = {kv::AnsNo};
+        PressInFront(m_app->MainFrame(), Qt::Key_N, Qt::ControlModifier);
+        CVuredaruzazDoc* doc = m_app->GetActiveDoc();
+        ASSERT_NE(doc, nullptr);
+        CChildFrame* frame = m_app->ShowFrame(doc, CChildFrame::OperatorList);
+        ASSERT_NE(frame, nullptr);
+        CVuredaruzazView* list = frame->OperatorView();
+        ASSERT_NE(list, nullptr);
+        CICAlgorithm& alg = doc->m_algorithm;
+        const int count = alg.GetNumRecords();
+        ASSERT_GT(count, 1);
+        EXPECT_EQ(alg.GetCurRecord(), 0);
+        EXPECT_EQ(list->GetGrid()->GetFocusCell().row, list->GetGrid()->GetFixedRowCount());
+        list->GetGrid()->setFocus();
+        PressInFront(m_app->MainFrame(), Qt::Key_I, Qt::ControlModifier);
+        ASSERT_EQ(alg.GetNumRecords(), count + 1);
+        EXPECT_EQ(alg.GetCurRecord(), 0);
+        EXPECT_EQ(m_app->MainFrame()->StatusPanes()->GetPaneText(2), QStringLiteral("СТРОКА 1"));
+        EXPECT_TRUE(list->GetGrid()->IsCellFullVisible(list->GetGrid()->GetFixedRowCount(), 1));
     }
 }
 
