@@ -13,6 +13,7 @@
 #include "masters/masterexception.h"
 #include "masters/masterhost.h"
 #include "output/batchmarker.h"
+#include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/nametemplet.h"
 #include "settings/paramscommon.h"
@@ -466,6 +467,16 @@ void CICMasterOperatorMultipleAutoCopyDetal::FindTallest()
     }
 }
 
+QString CICMasterOperatorMultipleAutoCopyDetal::HeightTooSmall(double height)
+{
+    double factor = 1.0;
+    QString unit;
+    int decimals = 0;
+    DraftUnit(Draft(), &factor, &unit, &decimals);
+    return kv::FormatStr(IDS_HEIGHT_TOO_SMALL, m_arInputs.value(0), decimals, height / factor, unit, m_strTallest,
+                         decimals, m_dTallest / factor, unit);
+}
+
 void CICMasterOperatorMultipleAutoCopyDetal::AcceptInput(const QString& input)
 {
     const QString text = input.trimmed();
@@ -487,15 +498,8 @@ void CICMasterOperatorMultipleAutoCopyDetal::AcceptInput(const QString& input)
     }
     case 2:
         height = calculator.CalculateScaled(text);
-        if (m_dTallest + 0.0001 > height) {
-            double factor = 1.0;
-            QString unit;
-            int decimals = 0;
-            DraftUnit(draft, &factor, &unit, &decimals);
-            const QString message = kv::FormatStr(IDS_HEIGHT_TOO_SMALL, m_arInputs.value(0), decimals, height / factor,
-                                                  unit, m_strTallest, decimals, m_dTallest / factor, unit);
-            throw CICParseException(GetTitle(), text, message, QString(), 0);
-        }
+        if (m_dTallest + 0.0001 > height)
+            throw CICParseException(GetTitle(), text, HeightTooSmall(height), QString(), 0);
         break;
     case 3: gap = calculator.CalculateScaled(text); break;
     case 5:
@@ -544,8 +548,16 @@ void CICMasterOperatorMultipleAutoCopyDetal::ChooseDrawKind()
     if (!m_pHost->ChooseSeveral(kv::LoadStr(IDS_CHOOSE_PIECE), names, &checked))
         return;
     checked.resize(m_arRows.size(), 0);
+    const std::vector<int> before = m_arSelected;
     m_arSelected = checked;
     FindTallest();
+    // Once the height is taken, a taller piece would stick out of the new
+    // sheet: the choice is refused as the height would be.
+    if (m_nInputCount > 2 && m_dTallest + 0.0001 > m_dHeight) {
+        kv::MessageBox(HeightTooSmall(m_dHeight), kv::MsgIconError);
+        m_arSelected = before;
+        FindTallest();
+    }
 }
 
 void CICMasterOperatorMultipleAutoCopyDetal::WriteOperator()

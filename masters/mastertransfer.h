@@ -143,6 +143,8 @@ public:
 
 private:
     void FindTallest();
+    // The refusal of a height below the tallest selected piece.
+    QString HeightTooSmall(double height);
 
     std::vector<int> m_arRows;
     std::vector<int> m_arSelected;

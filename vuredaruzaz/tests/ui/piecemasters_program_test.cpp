@@ -1245,6 +1245,56 @@ TEST_F(PieceMastersTest, AutomaticTransferOfThreePiecesAndOfNone)
     }
 }
 
+// "Автоматический перенос деталей" with the tall piece R left out of the
+// list, a height between the pieces taken; checking R again in the list of
+// Ctrl+W is refused as a low height is, and the block leaves R where it is.
+TEST_F(PieceMastersTest, AutomaticTransferRefusesATallerPieceChosenAfterTheHeight)
+{
+    DrawSquares({{1111, QStringLiteral("T1 - 3000 0")}, {1111, QStringLiteral("T2 - 3400 0")},
+                 {1111, QStringLiteral("T3 - 3400 1500")}, {1002, QStringLiteral("t1 T1 T2")},
+                 {1002, QStringLiteral("t2 T2 T3")}, {1002, QStringLiteral("t3 T3 T1")},
+                 {1026, QStringLiteral("R T1 t1 T2 t2 T3 t3")}});
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    StartMacro(5);
+    ASSERT_NE(Master(), nullptr);
+    QTest::keyClick(Input(), Qt::Key_Return);
+    QTest::keyClick(Input(), Qt::Key_Return);
+    // A click on R in the list toggles it.
+    const auto toggleR = [this] {
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<CICDlgStrListValueMultiSelect*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QListWidget* list = dialog->List();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == QStringLiteral("R"))
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                      list->visualItemRect(list->item(i)).center());
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        m_app->MainFrame()->UpdateCommandStates();
+        QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
+        // The window in front again after the list closed.
+        QApplication::setActiveWindow(m_app->MainFrame());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    };
+    toggleR();
+    Answer(QStringLiteral("1200"));
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+    toggleR();
+    EXPECT_TRUE(Messages().contains(QStringLiteral("\"R\", равная 1500.0 см"))) << Messages().toStdString();
+    kv::CurrentRecordingService()->Clear();
+    for (const char* text : {"10", "0"})
+        Answer(QString::fromUtf8(text));
+    ASSERT_TRUE(BlockRanFrom(line, 5)) << Messages().toStdString();
+    const QStringList rows = RowsFrom(line);
+    ASSERT_EQ(rows.size(), 5) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows[2].startsWith(QStringLiteral("1051 П П "))) << rows[2].toStdString();
+    EXPECT_TRUE(rows[3].startsWith(QStringLiteral("1051 Q Q "))) << rows[3].toStdString();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+}
+
 // "Построение обтачки" from the outline's first point takes the outline's
 // last line as the line before it; a stretch past the first point lists
 // the outline across the wrap; the block runs each time.
