@@ -349,17 +349,18 @@ void CICDetalModel::DrawName(QPainter* dc, CICDrawVector* dv)
     const CICDrawInscriptionParams* block = dv->m_pParams ? &dv->m_pParams->m_pieceAnnotation : nullptr;
     if (!block)
         return;
-    // The label goes into the outline along the base segment; one that does
-    // not fit is written at the smallest height all the same. A piece not
-    // laid out yet gets its outline first.
+    // The label goes into the outline along the base segment, measured
+    // first: one that does not fit is not written, so that no label runs
+    // over the piece's border. A piece not laid out yet gets its outline
+    // first.
     if (m_outline.isEmpty())
         RebuildOutline();
     const QString text = GetShownText(dv);
     CICSelectedPen selected(dv, 10, nullptr, dc);
     const int lines = GetLabelPlacement(text);
     const CICGeomSegment& axis = m_baseSegment;
-    if (!dv->DrawTextInContour(m_outline, axis.x1, axis.y1, axis.x2, axis.y2, text, dc, block, lines, 0, 0, nullptr,
-                               nullptr))
+    if (dv->DrawTextInContour(m_outline, axis.x1, axis.y1, axis.x2, axis.y2, text, dc, block, lines, 1, 0, nullptr,
+                              nullptr))
         dv->DrawTextInContour(m_outline, axis.x1, axis.y1, axis.x2, axis.y2, text, dc, block, lines, 0, 1, nullptr,
                               nullptr);
 }

@@ -878,6 +878,13 @@ TEST(DetalModel, LabelIsWrittenIntoTheOutline)
     }
     EXPECT_GT(maxY - minY, 60.0);   // two lines
 
+    // A label that does not fit the outline even at the smallest height is
+    // not written at all, so that nothing runs over the piece's border.
+    dv.segments.clear();
+    model.m_strText = QString(100, QLatin1Char('A'));
+    model.DrawName(nullptr, &dv);
+    EXPECT_TRUE(dv.segments.empty()) << dv.segments.size();
+
     // Kind 10 switched off empties the label and draws nothing.
     dv.segments.clear();
     params.SetKindDrawn(10, false);
