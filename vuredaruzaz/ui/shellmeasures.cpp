@@ -157,14 +157,15 @@ bool MeasureDocuments(CVuredaruzazApp& app, int id)
             return;
         }
         // A report-variable master that has ended brings its sheet back,
-        // once, and only to its own document while that is in front.
+        // once, and only to its own document while that is in front; the
+        // sheet offers another new measurement, as it did before.
         CICShellMasterHost* host = app.MasterHost();
         if (id == kMeasuresSheetDoc && host != nullptr) {
             const CICShellMasterHost::ReportToReopen reopen = host->TakeReportToReopen();
             if (reopen.document != nullptr) {
                 if (reopen.document == static_cast<CICInterpreterDocument*>(doc) && reopen.index >= 0
                     && reopen.index < doc->m_model.GetDocumentCount())
-                    interpreter.EditMeasureReport(reopen.index, 0);
+                    interpreter.EditMeasureReport(reopen.index, 1);
                 app.AfterMasterStep();
                 return;
             }

@@ -228,8 +228,8 @@ TEST_F(MastersAgainTest, ARefusedPickIsNotLeftHighlighted)
 
 // The measurement sheet of the document from the tool bar: "Добавить
 // новую" starts the report-variable master, whose end brings the sheet of
-// that report back once; every later press offers "Добавить новую" again,
-// on its own document's report.
+// that report back once, offering "Добавить новую" again; every later press
+// offers it too, on its own document's report.
 TEST_F(MastersAgainTest, SheetAfterAReportVariableOffersAddingAgain)
 {
     Draw({{1000, QStringLiteral("Л 2000 2000")}, {0, QString()}});
@@ -291,7 +291,7 @@ TEST_F(MastersAgainTest, SheetAfterAReportVariableOffersAddingAgain)
         EXPECT_EQ(seen[0].document, 1);
         EXPECT_TRUE(seen[0].offered);
         EXPECT_EQ(seen[1].document, 1);
-        EXPECT_FALSE(seen[1].offered);
+        EXPECT_TRUE(seen[1].offered);
         EXPECT_EQ(seen[1].rows, 1);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     }
