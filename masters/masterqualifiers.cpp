@@ -265,15 +265,11 @@ void CICMasterSeamAngle::AcceptInput(const QString& input)
     const bool first = m_nInputCount == 0;
     switch (m_nType) {
     case 23:
-    case 24: {
-        // A direction that the seam can find.
-        CICDraftObject* object = draft != nullptr ? draft->FindObject(text) : nullptr;
-        if (object == nullptr || (!object->IsPoint() && !object->IsLine()))
-            throw CICMasterException(CICInterpretator::IDS_NOT_POINT_OR_LINE, text);
+    case 24:
+        // Taken as typed: the seam's row says what it cannot find when it runs.
         echo(IDS_CUT_DIRECTION);
         m_strResult = withValue(text);
         break;
-    }
     case 6:
     case 7:
         CheckValue(text);

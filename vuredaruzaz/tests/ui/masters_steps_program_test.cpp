@@ -1337,5 +1337,28 @@ TEST_F(MasterStepsTest, ANameTakenAtOnceIsAStepBack)
         }
 }
 
+// A cut corner turned along a point or line (types 23 and 24) takes the
+// direction as typed, also a name the seam's row will not find; twice.
+TEST_F(MasterStepsTest, SeamCornerTakesTheCutDirectionAsTyped)
+{
+    for (int use = 0; use < 2; ++use)
+        for (const int type : {23, 24}) {
+            SCOPED_TRACE(::testing::Message() << use << " " << type);
+            Dialogs().Answer<CDlgSeamAngles>(
+                [type](CDlgSeamAngles* d) { QTest::mouseClick(d->Button(1148 + type), Qt::LeftButton); });
+            Command(33051);
+            WaitNoDialog();
+            ASSERT_NE(Master(), nullptr);
+            EXPECT_EQ(m_app->GetInputPrompt(), kv::LoadStr(16856));
+            const int before = int(m_app->MainFrame()->OutputBar()->GetLines().size());
+            Do(T("нет"));
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+            kv::CurrentRecordingService()->Clear();
+            EXPECT_EQ(Master(), nullptr);
+            const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines().mid(before);
+            EXPECT_TRUE(lines.contains(kv::LoadStr(16856) + QStringLiteral("нет"))) << lines.join('|').toStdString();
+        }
+}
+
 } // namespace
 
