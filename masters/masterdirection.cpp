@@ -330,9 +330,8 @@ void CICMasterVector::AcceptInput(const QString& input)
         }
         CICDraftObject* object = pointNamed(text);
         if (object != nullptr && !m_strBaseName.isEmpty()) {
-            // The distance up to a point or line from the base point.
-            if (!object->IsPoint() && !object->IsLine())
-                m_interp.RaiseInterpreterError(m_nInputCount, CICInterpretator::IDS_NOT_POINT_OR_LINE, text);
+            // The distance up to the named object from the base point; the
+            // calculator says what it cannot measure to.
             Answer(QStringLiteral("W(") + m_strAngleText + QLatin1Char(';') + m_strBaseName + QLatin1Char(';') + text
                    + QLatin1Char(')'));
             return;

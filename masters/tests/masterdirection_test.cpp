@@ -104,6 +104,7 @@ TEST_F(DirectionTest, VectorTexts)
     const Case cases[] = {
         {CICMasterVector::kPolar, {"ВВЕРХ", "100"}, "W(ВВЕРХ;100)"},
         {CICMasterVector::kPolar, {"ВВЕРХ", "F"}, "W(ВВЕРХ;A;F)"},
+        {CICMasterVector::kPolar, {"ВВЕРХ", "Л"}, "W(ВВЕРХ;A;Л)"},   // any object, not only a point or line
         {CICMasterVector::kOffset, {"10", "20"}, "V(10;20)"},
         {CICMasterVector::kOffset, {"A", "B"}, "V(A;B)"},
         {CICMasterVector::kPolar, {"-"}, "-"},
