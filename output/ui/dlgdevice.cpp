@@ -833,7 +833,7 @@ QPushButton* CICDlgDeviceKit::ButtonById(int id) const
 
 void CICDlgDeviceKit::FillList()
 {
-    const int selected = m_list->count() > 0 ? m_list->currentRow() : -1;
+    const int selected = SelectedRow();
     m_list->clear();
     for (int i = 0; i < m_kit.GetCount(); ++i)
         m_list->addItem(m_kit.GetAt(i)->m_strName);
@@ -893,10 +893,18 @@ void CICDlgDeviceKit::OnAdd()
     UpdateButtons();
 }
 
+int CICDlgDeviceKit::SelectedRow() const
+{
+    // The focus makes the first entry current without selecting it: only a
+    // selected entry is the user's choice.
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? -1 : m_list->row(selected.front());
+}
+
 int CICDlgDeviceKit::SelectedDevice() const
 {
-    const QListWidgetItem* item = m_list->currentItem();
-    return item != nullptr ? m_kit.FindByName(item->text()) : -1;
+    const int row = SelectedRow();
+    return row >= 0 ? m_kit.FindByName(m_list->item(row)->text()) : -1;
 }
 
 void CICDlgDeviceKit::OnConfigure()

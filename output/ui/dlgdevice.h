@@ -137,6 +137,8 @@ public:
 
 private:
     bool RunParams(CICDlgDeviceParams& dialog);
+    // The row of the selected entry, -1 without one.
+    int SelectedRow() const;
     // The list index of the selected entry's device, -1 without one.
     int SelectedDevice() const;
 

@@ -142,6 +142,48 @@ TEST_F(DeviceDialogsTest, AddingTwoOfOneTypeNumbersTheSecond)
     EXPECT_TRUE(dialog.ButtonById(4599)->isHidden());
 }
 
+// The focus makes the first entry current but leaves it unselected: the
+// buttons touch only an entry the user chose, also after the list is refilled.
+TEST_F(DeviceDialogsTest, ButtonsActOnlyOnAnEntryTheUserSelected)
+{
+    QTemporaryDir dir;
+    CICDeviceKit kit;
+    kit.Load(dir.path());
+    kit.m_devices.push_back(CICDeviceKit::CreateLike(*kit.m_prototypes[1]));
+    kit.m_devices.back()->m_strName = QStringLiteral("Второй");
+    CICDlgDeviceKit dialog(kit);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_EQ(QApplication::focusWidget(), dialog.List());
+    EXPECT_TRUE(dialog.List()->selectedItems().isEmpty());
+
+    bool opened = false;
+    QTimer guard;   // ends with the test: a settings dialog opened now is closed
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&opened] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            modal->reject();
+        }
+    });
+    guard.start(0);
+    QTest::mouseClick(dialog.ButtonById(4600), Qt::LeftButton);
+    QTest::mouseClick(dialog.ButtonById(4599), Qt::LeftButton);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(kit.GetCount(), 2);
+
+    // Clicked entries are deleted; the selection moves to the last entry.
+    QListWidget* list = dialog.List();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(dialog.ButtonById(4599), Qt::LeftButton);
+    ASSERT_EQ(kit.GetCount(), 1);
+    EXPECT_EQ(kit.GetAt(0)->m_strName, QStringLiteral("Плоттер HP DesignJet 510"));
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    QTest::mouseClick(dialog.ButtonById(4599), Qt::LeftButton);
+    EXPECT_EQ(kit.GetCount(), 0);
+}
+
 TEST_F(DeviceDialogsTest, NamesIgnoreCaseForPrefixesButNotForUniqueness)
 {
     CICDeviceKit kit;
