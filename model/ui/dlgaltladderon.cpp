@@ -85,7 +85,7 @@ CICDlgAltModelLadderonList::CICDlgAltModelLadderonList(QWidget* parent) : QDialo
                           0, 1, 1);
     layout->addWidget(kvmodelui::OkCancel(this, Qt::Vertical), 5, 1);
     connect(m_listBox, &QListWidget::itemDoubleClicked, this, [this] {
-        if (m_listBox->currentRow() >= 0)
+        if (SelectedRow() >= 0)
             accept();
     });
 }
@@ -130,9 +130,17 @@ void CICDlgAltModelLadderonList::OnAdd()
     m_listBox->setCurrentRow(index);
 }
 
+int CICDlgAltModelLadderonList::SelectedRow() const
+{
+    // The focus makes the first entry current without selecting it: only a
+    // selected entry is the user's choice.
+    const QList<QListWidgetItem*> selected = m_listBox->selectedItems();
+    return selected.isEmpty() ? -1 : m_listBox->row(selected.front());
+}
+
 void CICDlgAltModelLadderonList::OnRemove()
 {
-    const int index = m_listBox->currentRow();
+    const int index = SelectedRow();
     if (m_pList == nullptr || index < 0 || !CICAltSetList(*m_pList).Remove(index))
         return;
     delete m_listBox->takeItem(index);
@@ -141,7 +149,7 @@ void CICDlgAltModelLadderonList::OnRemove()
 
 void CICDlgAltModelLadderonList::OnChange()
 {
-    const int index = m_listBox->currentRow();
+    const int index = SelectedRow();
     if (m_pList == nullptr || index < 0 || index >= int(m_pList->size()))
         return;
     CICModelLadderonAdd& set = *(*m_pList)[size_t(index)];
@@ -156,7 +164,7 @@ void CICDlgAltModelLadderonList::OnChange()
 
 void CICDlgAltModelLadderonList::OnUp()
 {
-    const int index = m_listBox->currentRow();
+    const int index = SelectedRow();
     if (m_pList == nullptr || !CICAltSetList(*m_pList).MoveUp(index))
         return;
     CICAltSetList list(*m_pList);
@@ -167,7 +175,7 @@ void CICDlgAltModelLadderonList::OnUp()
 
 void CICDlgAltModelLadderonList::OnDown()
 {
-    const int index = m_listBox->currentRow();
+    const int index = SelectedRow();
     if (m_pList == nullptr || !CICAltSetList(*m_pList).MoveDown(index))
         return;
     CICAltSetList list(*m_pList);
@@ -178,7 +186,7 @@ void CICDlgAltModelLadderonList::OnDown()
 
 void CICDlgAltModelLadderonList::accept()
 {
-    m_nChosen = m_listBox->currentRow();
+    m_nChosen = SelectedRow();
     QDialog::accept();
 }
 

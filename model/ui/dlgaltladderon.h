@@ -59,6 +59,8 @@ protected:
 
 private:
     bool AskSet(QString& name, QString& accordance);
+    // The row of the selected entry, -1 without one.
+    int SelectedRow() const;
     QListWidget* m_listBox = nullptr;
     bool m_bInit = false;
 };

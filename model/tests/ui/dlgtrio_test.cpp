@@ -258,6 +258,36 @@ void AnswerAltSetNaming(QString* shownName, QStringList* offered)
     });
 }
 
+// The focus makes the first set current but leaves it unselected: the
+// buttons and OK act only on a set the user chose.
+TEST_F(TrioDialogTest, AlternativeListActsOnlyOnASelectedSet)
+{
+    CICAltSetList::List sets;
+    for (const char* name : {"Первый", "Второй"}) {
+        sets.push_back(std::make_unique<CICModelLadderonAdd>());
+        sets.back()->m_strName = QString::fromUtf8(name);
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CICDlgAltModelLadderonList dialog;
+        dialog.m_pList = &sets;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_EQ(QApplication::focusWidget(), dialog.List());
+        if (round == 0) {
+            for (const char* text : {"Вниз", "Удалить"})
+                QTest::mouseClick(TrioTestButton(&dialog, QString::fromUtf8(text)), Qt::LeftButton);
+        } else {
+            QListWidget* list = dialog.List();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        }
+        ASSERT_EQ(sets.size(), 2u);
+        EXPECT_EQ(sets[0]->m_strName, QStringLiteral("Первый"));
+        QTest::mouseClick(TrioTestButton(&dialog, QStringLiteral("OK")), Qt::LeftButton);
+        EXPECT_EQ(dialog.m_nChosen, round == 0 ? -1 : 1);
+    }
+}
+
 TEST_F(TrioDialogTest, CancelledAlternativeListKeepsTheAddedSet)
 {
     QTemporaryDir dir;
