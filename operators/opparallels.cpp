@@ -35,8 +35,11 @@ std::unique_ptr<CICGeomLine> MakeParallelLine(CICInterpretator& in, const CICGeo
             arc->MakeParallel(d1, out.get());
             return out;
         }
-        if (style == kParallelPlain ? arc->GetStartParam() < arc->GetEndParam()
-                                    : arc->GetStartParam() <= arc->GetEndParam()) {
+        // Every arc runs counter-clockwise, also one through the angle 0 whose
+        // end angle lies below its start angle: a varying parallel lies where
+        // the constant one does, outside for positive distances. The older
+        // operator keeps the side its stored rows were drawn with.
+        if (style == kParallelPlain || arc->GetStartParam() <= arc->GetEndParam()) {
             d1 = -d1;
             d2 = -d2;
         }

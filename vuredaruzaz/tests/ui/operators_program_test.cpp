@@ -608,6 +608,14 @@ TEST_F(OperatorRowsTest, ParallelsAndBisector)
           "O p2 100 20", "R p3 60", "R p4 40", "X p5", "N e5"}},
         // A start name alone: the parallel and no point.
         {"start name alone", with({{1014, "p5 s 10 e5"}}), {"U p5", "O p5 0 10", "N e5"}},
+        // Arcs about C, one through the angle 0: a varying parallel lies
+        // outside as the constant one does.
+        {"varying parallels of arcs",
+         with({{1111, "R1 - 535.3553 -35.3553"}, {1111, "R2 - 550 0"}, {1111, "R3 - 535.3553 35.3553"},
+               {1111, "U2 - 500 50"}, {1111, "U3 - 464.6447 35.3553"}, {1061, "kr R1 R2 R3"}, {1061, "ku R3 U2 U3"},
+               {1014, "pr kr 10:10.01"}, {1014, "pu ku 10:10.01"}, {1014, "qr kr -10:-10.01"}}),
+         {"T kr 5.4978 0.7854", "L pr 542.4264 -42.4264 542.4335 42.4335", "L pu 542.4264 42.4264 457.5665 42.4335",
+          "L qr 528.2843 -28.2843 528.2772 28.2772"}},
         {"parallel through a point to a segment", with({{1057, "p s Q e1 e2"}}),
          {"M 5219", "U p", "O p 0 80", "N e1", "N e2"}},
         {"parallel through a point to an arc", with({{1057, "p k Q e1 e2"}}), {"R p 80", "X e1", "X e2"}},
