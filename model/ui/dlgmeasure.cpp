@@ -425,9 +425,17 @@ void CICDlgMeasureRealValuesDefinitions::OnAdd()
     EditColumn(m_pTable->GetTrioColumnCount() - 1, line);
 }
 
+int CICDlgMeasureRealValuesDefinitions::SelectedRow() const
+{
+    // The focus makes the first line current without selecting it: only a
+    // selected line is the user's choice.
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? -1 : m_list->row(selected.front());
+}
+
 void CICDlgMeasureRealValuesDefinitions::OnChange()
 {
-    const int k = m_list->currentRow();
+    const int k = SelectedRow();
     if (m_pTable == nullptr || k < 0)
         return;
     EditColumn(k, m_list->item(k)->text());
@@ -435,7 +443,7 @@ void CICDlgMeasureRealValuesDefinitions::OnChange()
 
 void CICDlgMeasureRealValuesDefinitions::OnRemove()
 {
-    const int k = m_list->currentRow();
+    const int k = SelectedRow();
     if (m_pTable == nullptr || k < 0)
         return;
     m_pTable->RemoveTrioColumn(k);

@@ -142,6 +142,8 @@ protected:
 
 private:
     bool EditColumn(int k, const QString& title);
+    // The row of the selected line, -1 without one.
+    int SelectedRow() const;
     QListWidget* m_list = nullptr;
     bool m_bInit = false;
 };

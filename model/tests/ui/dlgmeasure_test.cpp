@@ -194,6 +194,27 @@ TEST_F(MeasureDialogTest, CancelledValuesOfANewTrioColumnStayZero)
     EXPECT_EQ(Shown().size(), 0);
 }
 
+// The focus makes the first line current but leaves it unselected:
+// "Удалить" removes only a column the user chose.
+TEST_F(MeasureDialogTest, RealValueColumnIsRemovedOnlyWhenSelected)
+{
+    m_table.AddTrioColumn(CICModelTrioDef(QStringLiteral("88"), QStringLiteral("164"), QStringLiteral("1")));
+    m_table.AddTrioColumn(CICModelTrioDef(QStringLiteral("92"), QStringLiteral("170"), QStringLiteral("2")));
+    CICDlgMeasureRealValuesDefinitions dialog;
+    dialog.m_pTable = &m_table;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_EQ(QApplication::focusWidget(), dialog.List());
+    QTest::mouseClick(MeasureTestButton(&dialog, QStringLiteral("Удалить")), Qt::LeftButton);
+    ASSERT_EQ(m_table.GetTrioColumnCount(), 2);
+    QListWidget* list = dialog.List();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(MeasureTestButton(&dialog, QStringLiteral("Удалить")), Qt::LeftButton);
+    ASSERT_EQ(m_table.GetTrioColumnCount(), 1);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("88  164  1"));
+}
+
 // The real-value grid of a document with a row added after its trio
 // column: as tall as the screen, so that the cell typed into stays in
 // sight; Enter ends a value typed, not the grid, which OK ends; the added
