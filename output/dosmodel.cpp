@@ -186,10 +186,12 @@ void LoadSet(CICDosModel& m, const QString& title)
     const QString kroveta2 = kv::LocalPath(m.m_strKroveta2Path.trimmed());
     QString setsPath = kv::JoinPath(kroveta2, QStringLiteral("sets.dat"));
     QFile f;
-    if (!kroveta2.isEmpty() && QDir(kroveta2).exists())
-        kv::IsPlainNameInside(kroveta2, QStringLiteral("sets.dat"), &setsPath);
+    // Without its folder there is no shared file: a "sets.dat" that happens
+    // to lie in the current folder is not it.
+    const bool inFolder = !kroveta2.isEmpty() && QDir(kroveta2).exists()
+        && kv::IsPlainNameInside(kroveta2, QStringLiteral("sets.dat"), &setsPath);
     f.setFileName(setsPath);
-    if (!QFileInfo(setsPath).isFile() || !f.open(QIODevice::ReadOnly)) {
+    if (!inFolder || !QFileInfo(setsPath).isFile() || !f.open(QIODevice::ReadOnly)) {
         MessageBoxFromResource(IDS_SET_NOT_FOUND, m.m_strSetCode);
         MessageBoxFromResource(IDS_SET_NOT_FOUND, setsPath);
         throw CICException(IDS_SET_NOT_FOUND, setsPath);

@@ -292,6 +292,21 @@ TEST(DosModelTest, SetFromSetsDatAndSetNotFound)
     m.m_strKroveta2Path = dir.filePath(QStringLiteral("none"));
     EXPECT_EQ(ReadError(m, withCode("S77\0\0"), QStringLiteral("kurtka")), 10044u);
     EXPECT_EQ(rec->shown.size(), 2);   // the code, then the path
+
+    // No set folders (the settings of a first start): a "sets.dat" in the
+    // current folder is not the shared file.
+    const QString model = withCode("S02\0\0");
+    ASSERT_TRUE(QFile::copy(sets, dir.filePath(QStringLiteral("sets.dat"))));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    m.m_strDosSetPath.clear();
+    m.m_strKroveta2Path.clear();
+    rec->Clear();
+    const unsigned refused = ReadError(m, model, QStringLiteral("kurtka"));
+    QDir::setCurrent(before);
+    EXPECT_EQ(refused, 10044u);
+    ASSERT_EQ(rec->shown.size(), 2);
+    EXPECT_EQ(rec->shown[0].text, QStringLiteral("Не найден сет \"S02\"."));
 }
 
 // A DOS set file with more heights and sizes than a model holds: the
