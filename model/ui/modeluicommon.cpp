@@ -140,7 +140,10 @@ void CICDlgChoiseFile::OnInitDialog()
 
 void CICDlgChoiseFile::accept()
 {
-    const int row = m_list->currentRow();
+    // Only a line the user selected counts: the focus makes the first line
+    // current without choosing it.
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    const int row = selected.isEmpty() ? -1 : m_list->row(selected.front());
     const int first = m_strNewEntry.isEmpty() ? 0 : 1;
     m_strPath = row < first ? QString()
                             : QDir(m_strFolder).filePath(m_list->item(row)->text() + QLatin1Char('.') + m_strExtension);

@@ -120,6 +120,39 @@ TEST_F(StdFormulasDialogTest, SavedSetOpensIntoTheGrid)
     EXPECT_TRUE(Shown().back().text.contains(QStringLiteral("Не удалось загрузить набор")));
 }
 
+// Without the new-set entry (loading a set into an algorithm), OK with no
+// line chosen gives no set: the focus makes the first set current but the
+// user chose nothing. A clicked set is taken, the second time too.
+TEST_F(StdFormulasDialogTest, ChoiceWithoutANewEntryTakesOnlyAChosenSet)
+{
+    CICFormulas formulas;
+    formulas.RecreateData(0);
+    CICModelLadderon set;
+    SaveStandardFormulas(formulas, set, StandardFormulasPath(m_dir.Path(), QStringLiteral("Блузки")));
+    SaveStandardFormulas(formulas, set, StandardFormulasPath(m_dir.Path(), QStringLiteral("Платья")));
+    for (int round = 0; round < 2; ++round) {
+        CICDlgChoiseStandartFormulas choice(nullptr, false);
+        choice.show();
+        choice.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&choice));
+        QListWidget* list = choice.List();
+        ASSERT_EQ(list->count(), 2);
+        list->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(choice.result(), QDialog::Accepted) << round;
+        EXPECT_TRUE(choice.m_strPath.isEmpty()) << choice.m_strPath.toStdString();
+
+        CICDlgChoiseStandartFormulas again(nullptr, false);
+        again.show();
+        again.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
+        QListWidget* lines = again.List();
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, Qt::NoModifier, lines->visualItemRect(lines->item(1)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(again.m_strPath.endsWith(QStringLiteral("Платья.stdfrm"))) << again.m_strPath.toStdString();
+    }
+}
+
 // A set file that breaks off in its size-sign reference opens with the
 // rows read before the break, also the second time.
 TEST_F(StdFormulasDialogTest, SetCutShortOpensWithTheRowsRead)
