@@ -37,6 +37,7 @@ enum : unsigned {
     IDS_NO_RETURN = 5034,
     IDS_BLOCK_NOT_FOUND = 17002,
     IDS_BLOCK_RETURN_NOT_FOUND = 17003,
+    IDS_MODULES_TOO_DEEP = 61840,
 };
 
 std::function<std::unique_ptr<CICAlgorithm>(CICInterpretator&, const QString&)>& LoaderSlot()
@@ -253,7 +254,7 @@ int ExecuteModule(CICInterpretator& in)
     // A module that calls itself, directly or through others, would
     // otherwise nest until memory runs out.
     if (in.GetModuleDepth() >= kMaxModuleDepth)
-        throw CICException(QStringLiteral("Module calls nested deeper than %d levels: \"%s\"."), kMaxModuleDepth, name);
+        throw CICException(IDS_MODULES_TOO_DEEP, kMaxModuleDepth, name);
     std::unique_ptr<CICAlgorithm> module = LoadModule(in, name);
     if (FindRow(*module, OP_RETURN) < 0)
         throw CICException(IDS_NO_RETURN, name);

@@ -304,7 +304,8 @@ TEST_F(OperatorsTest, ModulesCallingThemselvesStopAtAFixedDepth)
     m_modules[QStringLiteral("А")] = {{MODULE, "Б"}, {RETURN, ""}};
     m_modules[QStringLiteral("Б")] = {{MODULE, "А"}, {RETURN, ""}};
     const QString error = RunAll({{MODULE, "А"}, {ASSIGN, "X 1"}, {0, ""}});
-    EXPECT_TRUE(error.contains(QStringLiteral("nested deeper"))) << error.toStdString();
+    // The user reads the string table's text, not a developer's one.
+    EXPECT_EQ(error, kv::FormatStr(61840, kv::ops::kMaxModuleDepth, QStringLiteral("А"))) << error.toStdString();
     EXPECT_EQ(m_interp.GetModuleDepth(), kv::ops::kMaxModuleDepth);
     EXPECT_FALSE(Has("X"));
     // The next run starts from the document's own algorithm again.
