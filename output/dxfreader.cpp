@@ -10,6 +10,7 @@
 #include "platform/strings.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -787,9 +788,12 @@ void CICDxf::GradeBlocks()
 void CICDxf::GetSizeList(QStringList& list) const
 {
     list.clear();
+    QSet<QString> seen;
     for (const auto& block : m_arBlocks)
-        if (!list.contains(block->m_strSize))
+        if (!seen.contains(block->m_strSize)) {
+            seen.insert(block->m_strSize);
             list.append(block->m_strSize);
+        }
 }
 
 void CICDxf::FillSizeSignSet()
@@ -833,27 +837,43 @@ void CICDxf::UnifyPieceAttributes()
         byName[m_arBlocks[i]->m_strPieceName].push_back(i);
         polylines[i] = m_arBlocks[i]->Polylines();
     }
-    for (size_t i = 0; i < m_arBlocks.size(); ++i) {
-        const CICDxfBlock& block = *m_arBlocks[i];
-        if (block.m_nQuantity1 <= 0 && block.m_nQuantity2 <= 0)
+    // Each block with a quantity hands it on to the others of its name, in
+    // block order. The first such block hands its own on to all of them, so
+    // every later one hands on what it got: only the first one's counts, and
+    // the vertex kinds of the first giver of each vertex count, remain. Taken
+    // at once, a file of many sizes does not pair every block with every other.
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        const std::vector<size_t>& same = it.value();
+        auto first = std::find_if(same.begin(), same.end(), [this](size_t i) {
+            return m_arBlocks[i]->m_nQuantity1 > 0 || m_arBlocks[i]->m_nQuantity2 > 0;
+        });
+        if (first == same.end())
             continue;
-        const std::vector<size_t>& same = byName[block.m_strPieceName];
+        const CICDxfBlock& giver = *m_arBlocks[*first];
         for (size_t j : same) {
-            if (j == i)
+            if (j == *first)
                 continue;
-            m_arBlocks[j]->m_nQuantity1 = block.m_nQuantity1;
-            m_arBlocks[j]->m_nQuantity2 = block.m_nQuantity2;
-            m_arBlocks[j]->m_strCategory = block.m_strCategory;
+            m_arBlocks[j]->m_nQuantity1 = giver.m_nQuantity1;
+            m_arBlocks[j]->m_nQuantity2 = giver.m_nQuantity2;
+            m_arBlocks[j]->m_strCategory = giver.m_strCategory;
         }
-        const std::vector<CICDxfEntityPolyline*>& mine = polylines[i];
-        for (size_t j : same) {
-            if (j == i)
-                continue;
-            const std::vector<CICDxfEntityPolyline*>& theirs = polylines[j];
-            for (size_t k = 0; k < mine.size() && k < theirs.size(); ++k)
-                if (theirs[k]->m_arVertices.size() == mine[k]->m_arVertices.size())
-                    theirs[k]->CopyVertexKinds(*mine[k]);
-        }
+        // Polyline k of each vertex count: its first giver's kinds.
+        std::vector<QHash<size_t, CICDxfEntityPolyline*>> givers;
+        for (auto g = first; g != same.end(); ++g)
+            for (size_t k = 0; k < polylines[*g].size(); ++k) {
+                if (givers.size() <= k)
+                    givers.resize(k + 1);
+                CICDxfEntityPolyline* line = polylines[*g][k];
+                if (!givers[k].contains(line->m_arVertices.size()))
+                    givers[k].insert(line->m_arVertices.size(), line);
+            }
+        for (size_t j : same)
+            for (size_t k = 0; k < polylines[j].size() && k < givers.size(); ++k) {
+                CICDxfEntityPolyline* line = polylines[j][k];
+                CICDxfEntityPolyline* from = givers[k].value(line->m_arVertices.size(), nullptr);
+                if (from != nullptr && from != line)
+                    line->CopyVertexKinds(*from);
+            }
     }
 }
 

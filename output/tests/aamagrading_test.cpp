@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -269,6 +270,72 @@ TEST_F(AamaGradingTest, PiecesShareQuantitiesCategoryAndVertexKinds)
     EXPECT_EQ(second.m_nQuantity2, 1);
     EXPECT_EQ(second.m_strCategory, QStringLiteral("LINING"));
     EXPECT_EQ(Of<CICDxfEntityPolyline>(second).front()->m_arVertices[1].m_nKind, int(DXF_KIND_CURVE));
+}
+
+// The first block of a piece with a quantity gives its counts and category
+// to all the others; each vertex count takes the kinds of the first giver
+// with that count, later givers handing on what they got.
+TEST_F(AamaGradingTest, FirstBlockWithAQuantityGivesToTheOthers)
+{
+    DxfText t;
+    t.BeginBlocks();
+    t.Block("P1").Text("PIECE NAME: P", 0, 0).Text("SIZE: 1", 0, 0)
+        .Polyline({{0, 0}, {10, 0}, {10, 10}}, false).EndBlock();
+    t.Block("P2").Text("PIECE NAME: P", 0, 0).Text("SIZE: 2", 0, 0).Text("QUANTITY: 1", 0, 0)
+        .Text("CATEGORY: X", 0, 0).Polyline({{0, 0}, {10, 0}, {10, 10}}, false).Point(10, 0, 3).EndBlock();
+    t.Block("P3").Text("PIECE NAME: P", 0, 0).Text("SIZE: 3", 0, 0).Text("QUANTITY: 5,5", 0, 0)
+        .Text("CATEGORY: Y", 0, 0).Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false).Point(10, 10, 3)
+        .EndBlock();
+    t.Block("P4").Text("PIECE NAME: P", 0, 0).Text("SIZE: 4", 0, 0)
+        .Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false).EndBlock();
+    t.BeginEntities().End();
+    Load(t.Bytes(), QByteArray());
+    m_dxf.UnifyPieceAttributes();
+    const auto kinds = [this](const char* size) {
+        QString out;
+        for (const CICPolylinePoint& v : Of<CICDxfEntityPolyline>(BlockOf("P", size)).front()->m_arVertices)
+            out += QString::number(v.m_nKind);
+        return out;
+    };
+    for (const char* size : {"1", "2", "3", "4"}) {
+        EXPECT_EQ(BlockOf("P", size).m_nQuantity1, 1) << size;
+        EXPECT_EQ(BlockOf("P", size).m_nQuantity2, 0) << size;
+        EXPECT_EQ(BlockOf("P", size).m_strCategory, QStringLiteral("X")) << size;
+    }
+    EXPECT_EQ(kinds("1"), QStringLiteral("212"));
+    EXPECT_EQ(kinds("2"), QStringLiteral("212"));
+    EXPECT_EQ(kinds("3"), QStringLiteral("2212"));
+    EXPECT_EQ(kinds("4"), QStringLiteral("2212"));
+}
+
+// A rule table of thousands of sizes (a damaged one) grades and unifies in
+// time proportional to the blocks: the pieces of one name share their
+// attributes once, not every block with every other.
+TEST_F(AamaGradingTest, ThousandsOfSizesGradeWithoutHanging)
+{
+    constexpr int kSizes = 6000;
+    QByteArray list, zeros;
+    for (int i = 0; i < kSizes; ++i) {
+        list += i == kSizes / 2 ? QByteArray("48") : "S" + QByteArray::number(i);
+        list += (i + 1) % 500 == 0 ? '\n' : ' ';
+        zeros += "0,0\n";
+    }
+    Load(TwoPieceFile(), "NUMBER OF SIZES: " + QByteArray::number(kSizes) + "\nSIZE LIST: " + list
+                             + "SAMPLE SIZE: 48\nRULE: DELTA 1\n" + zeros + "RULE: DELTA 3\n" + zeros);
+    QElapsedTimer timer;
+    timer.start();
+    m_dxf.UnifyPieceAttributes();
+    QStringList sizes;
+    m_dxf.GetSizeList(sizes);
+    EXPECT_LT(timer.elapsed(), 3000);
+    ASSERT_EQ(m_dxf.m_arBlocks.size(), size_t(2 * kSizes));
+    EXPECT_EQ(sizes.size(), kSizes);
+    EXPECT_EQ(sizes.value(kSizes / 2), QStringLiteral("48"));
+    const CICDxfBlock& last = BlockOf("B", "S5999");
+    EXPECT_EQ(last.m_nQuantity1, 0);
+    const CICDxfBlock& graded = BlockOf("A", "S1");
+    EXPECT_EQ(graded.m_nQuantity1, 2);
+    EXPECT_EQ(graded.m_nQuantity2, 1);
 }
 
 TEST_F(AamaGradingTest, EmptyBlocksGoAndRepeatedNamesBecomeUnique)
