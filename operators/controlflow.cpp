@@ -273,6 +273,11 @@ int StepBackModule(CICInterpretator& in)
     CICAlgorithm& caller = Current(in);
     const QString name = in.GetOperandCount() > 0 ? in.GetOperand(0).m_strText : QString();
     std::unique_ptr<CICAlgorithm> module = LoadModule(in, name);
+    // The rows are bound to the call's actuals as on the way in, so that
+    // stepping forward again inside the module runs the same rows.
+    const int parameters = FindRow(*module, OP_PARAMETERS);
+    if (parameters >= 0)
+        BindModuleParameters(in, *module, parameters);
     if (in.GetDraft() != nullptr)
         in.GetDraft()->UndoToFixPoint();
     caller.SetCurrentLine(caller.GetCurrentLine() - 1);

@@ -456,6 +456,31 @@ TEST_F(OperatorsTest, BackwardStepEntersAModuleAtItsReturn)
     EXPECT_TRUE(Has("X"));
 }
 
+// Entered from below, the module's rows read the call's actuals as on the
+// way in: stepping forward again inside it builds the same objects.
+TEST_F(OperatorsTest, ModuleEnteredBackwardsKeepsItsParameters)
+{
+    m_modules[QStringLiteral("М")] = {{PARAMETERS, "A"}, {ASSIGN, "X A"}, {RETURN, ""}};
+    Fill(m_alg, {{MODULE, "М 5"}, {ASSIGN, "Z 3"}, {0, ""}});
+    m_run.RunAll();
+    ASSERT_EQ(Value("X"), 5.0);
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    ASSERT_EQ(m_interp.GetModuleDepth(), 1);
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    EXPECT_FALSE(Has("X"));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(m_interp.StepForward(), 1) << round;
+        EXPECT_EQ(Value("X"), 5.0) << round;
+        ASSERT_EQ(m_interp.StepBack(), 1) << round;
+    }
+    ASSERT_EQ(m_interp.StepBack(), 1);
+    EXPECT_EQ(m_interp.GetModuleDepth(), 0);
+    m_run.RunAll();
+    EXPECT_EQ(Value("X"), 5.0);
+    EXPECT_TRUE(Has("Z"));
+}
+
 // ---------------------------------------------------------------- sheets and variables
 
 TEST_F(OperatorsTest, SheetSizeMustBeAboveZeroAfterTruncation)
