@@ -132,12 +132,13 @@ CICDetalDraft& PieceOperand(CICInterpretator& in)
     return *piece;
 }
 
-// The families taking part for a choice, in the order of their tests.
+// The families taking part for a typed choice, in the order of their
+// tests; an unknown choice (the service marker included) takes none.
 std::vector<int> FamiliesOf(int choice)
 {
     if (choice == kAll)
         return {kNotches, kCrosses, kGrain, kMarks, kAnnotation, kInscriptions, kMatching, kFixed};
-    if ((choice >= kNotches && choice <= kFixed) || choice == kService)
+    if (choice >= kNotches && choice <= kFixed)
         return {choice};
     return {};
 }
@@ -202,7 +203,7 @@ void InstallRemovalBodies()
                                      // Marking lines show themselves once a point is named.
                                      if (family != kMarks || Count(in) < 2)
                                          ShowOutline(in, 0, preview);
-                                     return RemoveFamilies(in, preview, 1, FamiliesOf(family), family == kNotches);
+                                     return RemoveFamilies(in, preview, 1, {family}, family == kNotches);
                                  }});
     InstallOperatorBody(1163, {.build = ExcludeFromDetal});
 }

@@ -619,11 +619,15 @@ TEST_F(PiecesTest, RemovalByFamilyAtPointsOrWhole)
     EXPECT_EQ(notches(), 0);
     EXPECT_EQ(grains(), 0);
     EXPECT_EQ(Piece(QStringLiteral("Т"))->GetDetal().GetObjectCount(), 1);
-    rows = base;
-    rows.push_back({EXCLUDE, "Т 9 C A"});
-    ASSERT_EQ(RunTriangle(rows), QString());
-    EXPECT_EQ(notches(), 2);
-    EXPECT_EQ(grains(), 1);
+    // Unknown choices, among them the number the service lines use inside,
+    // remove nothing and accept every point.
+    for (const char* row : {"Т 9 C A", "Т 100 C A", "Т 100"}) {
+        rows = base;
+        rows.push_back({EXCLUDE, row});
+        ASSERT_EQ(RunTriangle(rows), QString()) << row;
+        EXPECT_EQ(notches(), 2) << row;
+        EXPECT_EQ(grains(), 1) << row;
+    }
 }
 
 } // namespace
