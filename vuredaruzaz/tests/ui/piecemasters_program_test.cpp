@@ -13,8 +13,6 @@
 #include "settings/optionflags.h"
 #include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/algdialogs.h"
-#include "vuredaruzaz/ui/valuedialogs.h"
-#include <QListWidget>
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/valuedialogs.h"
 
@@ -25,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -57,6 +56,21 @@ protected:
     {
         m_dialogs.reset();
         ShellTest::TearDown();
+    }
+    // Ctrl+W opens the master's list of pieces: act works on its lines,
+    // then OK closes it.
+    void ChooseInPieceList(const std::function<void(QListWidget*)>& act)
+    {
+        QTimer::singleShot(0, [act] {
+            auto* dialog = qobject_cast<CICDlgStrListValueMultiSelect*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(dialog->List());
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        m_app->MainFrame()->UpdateCommandStates();
+        QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
     }
     void Draw(const std::vector<std::pair<int, QString>>& rows)
     {
@@ -1212,22 +1226,14 @@ TEST_F(PieceMastersTest, AutomaticTransferOfThreePiecesAndOfNone)
         QTest::keyClick(Input(), Qt::Key_Return);
         QStringList listed;
         if (none) {
-            QTimer::singleShot(0, [&listed] {
-                auto* dialog = qobject_cast<CICDlgStrListValueMultiSelect*>(QApplication::activeModalWidget());
-                ASSERT_NE(dialog, nullptr);
-                QListWidget* list = dialog->List();
+            ChooseInPieceList([&listed](QListWidget* list) {
                 for (int i = 0; i < list->count(); ++i) {
                     listed << list->item(i)->text();
                     if (list->item(i)->isSelected())
                         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                                           list->visualItemRect(list->item(i)).center());
                 }
-                for (QPushButton* b : dialog->findChildren<QPushButton*>())
-                    if (b->text() == QStringLiteral("OK"))
-                        QTest::mouseClick(b, Qt::LeftButton);
             });
-            m_app->MainFrame()->UpdateCommandStates();
-            QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
             EXPECT_EQ(listed, (QStringList{QStringLiteral("П"), QStringLiteral("Q"), QStringLiteral("R")}));
         }
         for (const char* text : {"1000.1", "10", "0"})
@@ -1261,20 +1267,12 @@ TEST_F(PieceMastersTest, AutomaticTransferRefusesATallerPieceChosenAfterTheHeigh
     QTest::keyClick(Input(), Qt::Key_Return);
     // A click on R in the list toggles it.
     const auto toggleR = [this] {
-        QTimer::singleShot(0, [] {
-            auto* dialog = qobject_cast<CICDlgStrListValueMultiSelect*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            QListWidget* list = dialog->List();
+        ChooseInPieceList([](QListWidget* list) {
             for (int i = 0; i < list->count(); ++i)
                 if (list->item(i)->text() == QStringLiteral("R"))
                     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                                       list->visualItemRect(list->item(i)).center());
-            for (QPushButton* b : dialog->findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("OK"))
-                    QTest::mouseClick(b, Qt::LeftButton);
         });
-        m_app->MainFrame()->UpdateCommandStates();
-        QTest::keyClick(Input(), Qt::Key_W, Qt::ControlModifier);
         // The window in front again after the list closed.
         QApplication::setActiveWindow(m_app->MainFrame());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
