@@ -1,4 +1,5 @@
 #include "vuredaruzaz/ui/commandtable.h"
+#include "platform/strings.h"
 
 #include "interpreter/master.h"
 #include "settings/paramsvuredaruzaz.h"
@@ -403,6 +404,15 @@ QString ToolTip(const Entry& entry)
 {
     const QString key = KeyText(entry);
     return key.isEmpty() ? PlainText(entry) : PlainText(entry) + QStringLiteral(" (") + key + QLatin1Char(')');
+}
+
+QString StatusText(const Entry& entry)
+{
+    // These say more on the status line than in the menu; their texts sit in
+    // the string table under the command's id (other ids there mean other
+    // things, so the table is not asked for every command).
+    static const QList<int> own = {32802, 32844, 32917, 32918};
+    return own.contains(entry.id) ? kv::LoadStr(unsigned(entry.id)) : PlainText(entry);
 }
 
 const QList<int>& MainBar()

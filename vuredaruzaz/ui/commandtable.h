@@ -69,6 +69,9 @@ QString PlainText(const Entry& entry);
 QString KeyText(const Entry& entry);
 // The tool tip: the plain text, then the key in parentheses.
 QString ToolTip(const Entry& entry);
+// The status-line text: a command's own text from the string table, else
+// the plain text.
+QString StatusText(const Entry& entry);
 
 // Tool-bar buttons, 0 for a separator.
 const QList<int>& MainBar();

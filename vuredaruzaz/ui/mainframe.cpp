@@ -132,7 +132,7 @@ void CMainFrame::MakeActions()
         auto* action = new QAction(QString::fromUtf16(entry.text), this);
         action->setData(entry.id);
         action->setToolTip(Commands::ToolTip(entry));
-        action->setStatusTip(Commands::PlainText(entry));
+        action->setStatusTip(Commands::StatusText(entry));
         if (entry.icon != nullptr)
             action->setIcon(kv::CommandIcon(QString::fromLatin1(entry.icon)));
         // The menus show the key text of the table, not Qt's.

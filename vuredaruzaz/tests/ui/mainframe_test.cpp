@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -47,4 +51,38 @@ TEST(MainFrame, NarrowWindowKeepsEveryMainBarButtonReachable)
     while (hidden() > 0 && timer.elapsed() < 3000)
         QApplication::processEvents();
     EXPECT_EQ(hidden(), 0);
+}
+
+// Pointing at a menu entry shows its status-line text; where the command has
+// a text of its own there, that one, not the menu text.
+TEST(MainFrame, PointedMenuEntryShowsItsOwnStatusText)
+{
+    CMainFrame frame;
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QMenuBar* bar = frame.menuBar();
+    QMenu* file = frame.Menu(QStringLiteral("&Файл"));
+    ASSERT_NE(file, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+    const struct
+    {
+        QString menu;
+        QString status;
+    } cases[] = {
+        {QStringLiteral("У&стройства вывода"), QStringLiteral("Настройки плоттеров, экрана, вывода на принтер")},
+        {QStringLiteral("Пара&метры печати"), QStringLiteral("Параметры печати")},
+    };
+    for (const auto& c : cases) {
+        QAction* entry = nullptr;
+        for (QAction* action : file->actions())
+            if (action->text() == c.menu)
+                entry = action;
+        ASSERT_NE(entry, nullptr) << c.menu.toStdString();
+        QTest::mouseMove(file, file->actionGeometry(entry).center());
+        QTest::qWait(50);
+        EXPECT_EQ(frame.statusBar()->currentMessage(), c.status) << c.menu.toStdString();
+    }
+    file->close();
 }
