@@ -246,12 +246,15 @@ CICDlgAbout::CICDlgAbout(QWidget* parent) : QDialog(parent)
     for (int i = 0; i < 5; ++i) {
         m_links[i] = new QPushButton(QString::fromUtf8(texts[i]), this);
         m_links[i]->setObjectName(QString::number(1433 + i));
+        // Return belongs to OK, even while a link has the focus.
+        m_links[i]->setAutoDefault(false);
         layout->addWidget(m_links[i]);
         const QString link = links.value(i);
         connect(m_links[i], &QPushButton::clicked, this, [link] { QDesktopServices::openUrl(QUrl(link)); });
     }
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
     layout->addWidget(ok);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -1,8 +1,10 @@
 #include "vuredaruzaz/ui/appdialogs.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +68,20 @@ TEST(AppDialogsTest, AboutBoxHasItsFiveLinks)
         EXPECT_FALSE(link.isEmpty());
     EXPECT_TRUE(links[4].startsWith(QStringLiteral("mailto:")));
     EXPECT_EQ(about.LinkButton(3)->text(), QStringLiteral("Наш сайт"));
+}
+
+TEST(AppDialogsTest, ReturnInTheAboutBoxIsItsOkNotALink)
+{
+    // A link button must not take Return from OK: the box would stay open and a browser start.
+    CICDlgAbout about;
+    about.show();
+    about.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(about.result(), QDialog::Accepted);
 }
 
 } // namespace
