@@ -317,7 +317,8 @@ void CGridCtrl::OnChar(unsigned ch, Qt::KeyboardModifiers modifiers)
     if (ch == VK_ESCAPE)
         return;
     if (!(modifiers & Qt::ControlModifier) && m_MouseMode == MOUSE_NOTHING && (ch != VK_TAB || !m_bHandleTabKey))
-        OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, ch);
+        OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col,
+                   ch > VK_SPACE && ch <= VK_DOWN ? ch | kTypedCharFlag : ch);
     if (!IsCellEditable(m_idCurrentCell))
         SendMessageToParent(m_idCurrentCell.row, int(ch), GVN_CHAR_READONLY);
 }

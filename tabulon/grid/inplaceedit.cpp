@@ -155,7 +155,7 @@ CInPlaceEdit::CInPlaceEdit(CGridCtrl* owner, const QRect& rect, unsigned style, 
         cursor.setPosition(index);
         setTextCursor(cursor);
         if (firstChar != 0)
-            TypeChar(firstChar);
+            TypeChar(firstChar & ~kTypedCharFlag);
         break;
     }
     ensureCursorVisible();
@@ -390,7 +390,7 @@ CInPlaceList::CInPlaceList(CGridCtrl* owner, const QRect& rect, unsigned style, 
         break;
     default:
         m_edit->selectAll();
-        m_edit->insert(QString(QChar(char16_t(firstChar))));
+        m_edit->insert(QString(QChar(char16_t(firstChar & ~kTypedCharFlag))));
         break;
     }
 }

@@ -19,6 +19,10 @@ enum : unsigned {
     CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3,
 };
 
+// Added to a first key that was typed as a character whose code is also a
+// navigation key's ("(" is the Down arrow's code): it is typed, not obeyed.
+constexpr unsigned kTypedCharFlag = 0x10000;
+
 class CInPlaceEdit : public QPlainTextEdit, public CObject
 {
     Q_OBJECT

@@ -231,6 +231,24 @@ TEST(GridEditTest, TypedLetterOpensTheEditorAndEnterStoresTheText)
     EXPECT_EQ(grid.GetFocusCell(), CCellID(1, 1));
 }
 
+// Characters whose codes are those of navigation keys ("(" is the Down
+// arrow's) are typed into the cell like any other, also as the first key.
+TEST(GridEditTest, TypedCharactersWithNavigationKeyCodesAreTyped)
+{
+    for (const QString typed : {QStringLiteral("("), QStringLiteral("!"), QStringLiteral("&"), QStringLiteral("'")}) {
+        EditGrid grid;
+        ShowGrid(grid);
+        grid.SetItemText(1, 1, QStringLiteral("ab"));
+        grid.SetFocusCell(1, 1);
+        SendKey(&grid, Qt::Key(typed.front().unicode()), Qt::NoModifier, typed);
+        CInPlaceEdit* editor = Editor(grid);
+        ASSERT_NE(editor, nullptr) << typed.toStdString();
+        SendKey(editor, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        SendKey(editor, Qt::Key_Return);
+        EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("ab") + typed + QStringLiteral("7"));
+    }
+}
+
 // In a window with other fields, the keys after Enter go on to the grid.
 TEST(GridEditTest, EnterGivesTheKeyboardBackToTheGrid)
 {
