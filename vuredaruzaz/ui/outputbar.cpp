@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -132,6 +133,16 @@ void CICOutputEdit::mouseReleaseEvent(QMouseEvent* event)
     QLineEdit::mouseReleaseEvent(event);
 }
 
+void CICOutputEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse && rightButtonActs
+        && rightButtonActs((event->modifiers() & Qt::ControlModifier) != 0)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::contextMenuEvent(event);
+}
+
 CICOutputBar::CICOutputBar(QWidget* parent)
     : QDockWidget(parent), m_pLog(new QPlainTextEdit), m_pInput(new CICOutputEdit)
 {
@@ -165,6 +176,9 @@ CICOutputBar::CICOutputBar(QWidget* parent)
     m_pInput->onDesignation = [this](const QString& text) {
         if (startDesignation && masterRunning && masterRunning())
             startDesignation(text);
+    };
+    m_pInput->rightButtonActs = [this](bool ctrl) {
+        return (masterRunning && masterRunning()) || (ctrl && repeatOperator);
     };
     m_pInput->onRightRelease = [this](bool ctrl) {
         if (masterRunning && masterRunning()) {

@@ -33,11 +33,15 @@ public:
     std::function<void()> onStepBack;
     std::function<void(const QString&)> onDesignation;
     std::function<void(bool ctrl)> onRightRelease;
+    // Whether the right button's release acts (an answer or a repeat): then
+    // no edit menu takes the click.
+    std::function<bool(bool ctrl)> rightButtonActs;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void KeepPrompt();

@@ -10,6 +10,11 @@
 #include "masters/masterexception.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTest>
+#include <QTimer>
+
 #include <memory>
 
 namespace {
@@ -100,6 +105,31 @@ TEST_F(InputLineTest, AcceptedAnswerLeavesTheLineRefusedOneStays)
     m_app->OnCommand(32879);
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Не число: 5y")});
     EXPECT_EQ(m_app->GetInputText(), QStringLiteral("5y"));
+}
+
+// While a master runs, the right button's release is Enter: the edit menu,
+// which X11 opens with the press, does not take the click.
+TEST_F(InputLineTest, RightClickAnswersWithoutTheEditMenu)
+{
+    NumberProbeMaster* probe = StartProbe();
+    for (const QString answer : {QStringLiteral("12"), QStringLiteral("7")}) {
+        Type(Input(), answer);
+        bool menu = false;
+        QTimer::singleShot(50, [&menu] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menu = true;
+                popup->close();
+            }
+        });
+        const QPoint at(5, 5);
+        QContextMenuEvent press(QContextMenuEvent::Mouse, at, Input()->mapToGlobal(at));
+        QApplication::sendEvent(Input(), &press);
+        QTest::mouseRelease(Input(), Qt::RightButton, Qt::NoModifier, at);
+        QTest::qWait(100);
+        EXPECT_FALSE(menu) << answer.toStdString();
+        ASSERT_FALSE(probe->taken.isEmpty());
+        EXPECT_EQ(probe->taken.last(), answer);
+    }
 }
 
 // The Bezier correction answers its length question itself: a step back
