@@ -1720,11 +1720,12 @@ TEST_F(OperatorRowsTest, ADragHeldOutsideTheOperatorListScrollsIt)
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grid->viewport()->mapTo(grid->window(), cell.center()));
         const int start = grid->GetFocusCell().row;
         QCursor::setPos(grid->viewport()->mapToGlobal(QPoint(cell.center().x(), grid->viewport()->height() + 40)));
-        QTest::qWait(300);
+        // The timer's pace depends on the machine's load: wait for its steps.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return grid->GetFocusCell().row > start + 3; }, 5000));
         const int down = grid->GetFocusCell().row;
-        EXPECT_GT(down, start + 3);
         QCursor::setPos(grid->viewport()->mapToGlobal(QPoint(cell.center().x(), -20)));
-        QTest::qWait(300);
+        // Back to the first row, so that the next round's cell is in sight again.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return grid->GetFocusCell().row == fixed; }, 5000));
         EXPECT_LT(grid->GetFocusCell().row, down);
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grid->viewport()->mapTo(grid->window(), QPoint(cell.center().x(), -20)));
         const int left = grid->GetFocusCell().row;
