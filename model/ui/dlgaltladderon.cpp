@@ -4,6 +4,7 @@
 #include "model/ui/dlgaccordance.h"
 #include "model/ui/modeluicommon.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/listselection.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -132,10 +133,7 @@ void CICDlgAltModelLadderonList::OnAdd()
 
 int CICDlgAltModelLadderonList::SelectedRow() const
 {
-    // The focus makes the first entry current without selecting it: only a
-    // selected entry is the user's choice.
-    const QList<QListWidgetItem*> selected = m_listBox->selectedItems();
-    return selected.isEmpty() ? -1 : m_listBox->row(selected.front());
+    return kv::SelectedListRow(m_listBox);
 }
 
 void CICDlgAltModelLadderonList::OnRemove()

@@ -11,6 +11,7 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/listselection.h"
 #include "settings/paramscommon.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
@@ -427,10 +428,7 @@ void CICDlgMeasureRealValuesDefinitions::OnAdd()
 
 int CICDlgMeasureRealValuesDefinitions::SelectedRow() const
 {
-    // The focus makes the first line current without selecting it: only a
-    // selected line is the user's choice.
-    const QList<QListWidgetItem*> selected = m_list->selectedItems();
-    return selected.isEmpty() ? -1 : m_list->row(selected.front());
+    return kv::SelectedListRow(m_list);
 }
 
 void CICDlgMeasureRealValuesDefinitions::OnChange()

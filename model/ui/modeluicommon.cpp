@@ -2,6 +2,7 @@
 
 #include "model/model.h"
 #include "model/ui/dlgdoublevalue.h"
+#include "platform/ui/listselection.h"
 #include "platform/ui/placement.h"
 
 #include <QDialogButtonBox>
@@ -140,10 +141,7 @@ void CICDlgChoiseFile::OnInitDialog()
 
 void CICDlgChoiseFile::accept()
 {
-    // Only a line the user selected counts: the focus makes the first line
-    // current without choosing it.
-    const QList<QListWidgetItem*> selected = m_list->selectedItems();
-    const int row = selected.isEmpty() ? -1 : m_list->row(selected.front());
+    const int row = kv::SelectedListRow(m_list);
     const int first = m_strNewEntry.isEmpty() ? 0 : 1;
     m_strPath = row < first ? QString()
                             : QDir(m_strFolder).filePath(m_list->item(row)->text() + QLatin1Char('.') + m_strExtension);

@@ -6,6 +6,7 @@
 #include "output/ui/outputpickers.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/listselection.h"
 #include "settings/paramscommon.h"
 
 #include <QButtonGroup>
@@ -895,10 +896,7 @@ void CICDlgDeviceKit::OnAdd()
 
 int CICDlgDeviceKit::SelectedRow() const
 {
-    // The focus makes the first entry current without selecting it: only a
-    // selected entry is the user's choice.
-    const QList<QListWidgetItem*> selected = m_list->selectedItems();
-    return selected.isEmpty() ? -1 : m_list->row(selected.front());
+    return kv::SelectedListRow(m_list);
 }
 
 int CICDlgDeviceKit::SelectedDevice() const
