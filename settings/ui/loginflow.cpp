@@ -128,7 +128,7 @@ LoginAsk DefaultLoginAsk()
 {
     LoginAsk ask;
     ask.login = [](QString* name, QString* password) {
-        CPasswordDlg dialog(*name);
+        CPasswordDlg dialog(*name, *password);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         *name = dialog.GetUserName().trimmed();
@@ -250,13 +250,14 @@ QString LogIn(CICParams& params, const QString& givenName, const LoginAsk& ask, 
             return user;
         }
     }
-    // The one who logged in last is asked for his password only. What was
+    // The one who logged in last is asked for his password only. A name
     // typed in a refused attempt is not offered again: it may be a password
-    // typed into the name field.
+    // typed into the name field. The refused password stays in its hidden
+    // field.
     const QString offered = givenName.isEmpty() ? LastLoginName(params) : givenName;
+    QString password;
     for (;;) {
         QString name = offered;
-        QString password;
         if (!ask.login || !ask.login(&name, &password))
             return QString();
         // An empty password is looked up as any other: the user named may

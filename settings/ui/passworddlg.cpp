@@ -15,12 +15,12 @@ const char* const kWebSite = "https://kroveta.example/";
 
 } // namespace
 
-CPasswordDlg::CPasswordDlg(const QString& userName, QWidget* parent)
+CPasswordDlg::CPasswordDlg(const QString& userName, const QString& password, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(kv::LoadStr(IDD));
     m_pName = new QLineEdit(userName, this);
-    m_pPassword = new QLineEdit(this);
+    m_pPassword = new QLineEdit(password, this);
     m_pPassword->setObjectName(QString::number(IDC_PASSWORD));
     m_pPassword->setEchoMode(QLineEdit::Password);
     const auto shown = [this](int id, const QString& text) {
@@ -47,6 +47,7 @@ CPasswordDlg::CPasswordDlg(const QString& userName, QWidget* parent)
     // Typing starts in the hidden field: a password typed at once must
     // never show in clear in the name field.
     m_pPassword->setFocus();
+    m_pPassword->selectAll();
 }
 
 QString CPasswordDlg::GetUserName() const

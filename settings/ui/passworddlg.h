@@ -13,7 +13,10 @@ class CPasswordDlg : public QDialog
 public:
     enum { IDD = 8604, IDC_PASSWORD = 2092, IDC_DATE_TIME = 4764, IDC_MAIL = 1040, IDC_SITE = 4798 };
 
-    explicit CPasswordDlg(const QString& userName = QString(), QWidget* parent = nullptr);
+    // The password of a refused attempt comes back selected, so that typing
+    // replaces it and a slip can be mended.
+    explicit CPasswordDlg(const QString& userName = QString(), const QString& password = QString(),
+                          QWidget* parent = nullptr);
 
     QString GetUserName() const;
     QString GetPassword() const;

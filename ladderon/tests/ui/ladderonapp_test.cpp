@@ -377,6 +377,8 @@ TEST_F(LadderonAppTest, StartEndsQuietlyOnCancelAndOnAnEmptyPassword)
         QApplication::setActiveWindow(login);
         if (++passwordDialogs == 1)
             QTest::keyClicks(login->PasswordEdit(), QStringLiteral("xyz"));
+        else   // the refused password is kept
+            EXPECT_EQ(login->PasswordEdit()->text(), QStringLiteral("xyz"));
         QTest::keyClick(login->PasswordEdit(), passwordDialogs == 1 ? Qt::Key_Return : Qt::Key_Escape);
     };
     EXPECT_EQ(m_app->InitInstance({}), CLadderonApp::END_QUIETLY);
