@@ -418,6 +418,21 @@ int CICOperatorDefinitions::IsCellEditable(int, int column)
     return column >= colIfBasic ? 1 : 0;
 }
 
+int CICOperatorDefinitions::CanDeleteRecord(int)
+{
+    return 0;
+}
+
+int CICOperatorDefinitions::CanInsertRecord(int)
+{
+    return 0;
+}
+
+int CICOperatorDefinitions::CanAppendRecord()
+{
+    return 0;
+}
+
 int CICOperatorDefinitions::LocateByFieldValue(CICField* field, const CICVariant* value, int flag)
 {
     if (field != nullptr && field == GetField(colName) && value != nullptr && !value->IsNull()) {

@@ -128,6 +128,10 @@ public:
     uint32_t GetRecColor(int row, int column) override;
     // Only the setting columns (6 and above) are edited in a grid.
     int IsCellEditable(int row, int column) override;
+    // The rows are fixed: the interpreter finds each operator by position.
+    int CanDeleteRecord(int row) override;
+    int CanInsertRecord(int row) override;
+    int CanAppendRecord() override;
     int LocateByFieldValue(CICField* field, const CICVariant* value, int flag) override;
     using CICDataSet::LocateByFieldValue;
 

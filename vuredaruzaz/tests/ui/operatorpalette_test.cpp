@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -208,6 +209,39 @@ TEST_F(PaletteTest, CategoriesNarrowTheCatalogueOrStayAllFromTheSettings)
     settings.ChooseCategory(32830);
     EXPECT_EQ(settings.GetKind(), 0);
     EXPECT_EQ(m_catalogue.GetNumShowRecords(), m_catalogue.GetNumRecords());
+    m_catalogue.SetFilter(nullptr);
+}
+
+// The palette only chooses: the row keys of the grid dialogs pressed in it
+// neither delete, insert nor append catalogue rows, which the interpreter
+// finds by position.
+TEST_F(PaletteTest, RowKeysLeaveTheCatalogueWhole)
+{
+    std::vector<uint32_t> ids;
+    for (int row = 0; row < m_catalogue.GetNumRecords(); ++row)
+        ids.push_back(m_catalogue.GetId(row));
+    vuredaruzaz::CDlgOperators dialog;
+    ASSERT_TRUE(ShowAll(dialog));
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.Grid()->setFocus();
+    QWidget* grid = QApplication::focusWidget();
+    ASSERT_NE(grid, nullptr);
+    QTest::keyClick(grid, Qt::Key_Down);
+    const int current = m_catalogue.GetCurRecord();
+    ASSERT_GE(current, 0);
+    QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    // A block marked and pasted back adds no rows either.
+    QTest::keyClick(grid, Qt::Key_F6);
+    QTest::keyClick(grid, Qt::Key_F8);
+    QTest::keyClick(grid, Qt::Key_F12);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_catalogue.GetNumRecords(), int(ids.size()));
+    for (int row = 0; row < m_catalogue.GetNumRecords(); ++row)
+        EXPECT_EQ(m_catalogue.GetId(row), ids[size_t(row)]) << row;
+    dialog.reject();
     m_catalogue.SetFilter(nullptr);
 }
 
