@@ -119,6 +119,11 @@ int BuildDetal(CICInterpretator& in, CICPreviewList* preview)
         verdict();
         return 1;
     }
+    // The chain may end on a point only when it is P1 again: any other
+    // point still lacks the line back to P1.
+    const CICGeomObject* last = GeomOf(in, count - 1);
+    if (points.size() >= 2 && last == points.back() && last != points.front())
+        in.RaiseInterpreterError(count, CICInterpretator::IDS_NO_OPERAND);
     const auto& base = FirstPointBaseSource();
     const bool fixed = base && base(in) && outline.GetPointRecordCount() > 0;
     StorePiece(in, outline, in.GetOperand(0).m_strText, fixed ? outline.GetPointRecord(0) : nullptr);

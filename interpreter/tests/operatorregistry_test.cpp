@@ -202,7 +202,7 @@ TEST_F(RegistryTest, GrammarWalks)
     const Case cases[] = {
         {1026, u"Д P1 L1 P2 L2", QString(), 5},
         {1026, u"Д P1 L1 P2 L2 P3 L3", QString(), 7},
-        {1026, u"Д P1 L1 P2 L2 P3", none, 0},            // the third pair lacks its line
+        {1026, u"Д P1 L1 P2 L2 P1", QString(), 6},      // a closing point (the body takes only P1)
         {1026, u"Д P1 L1 P2", none, 0},
         {1081, u"", QString(), 0},                        // Стоп: the message may be left out
         {1081, u"\"Конец  расчета\"", QString(), 1},

@@ -129,6 +129,33 @@ TEST_F(PiecesTest, ClosedChainMakesPieceOverTheDraftRecords)
     EXPECT_NEAR(length, 1200.0, 1e-6);
 }
 
+TEST_F(PiecesTest, FirstPointNamedAgainClosesTheChain)
+{
+    // The typed row may end on P1: it is listed twice, the lines once each,
+    // and no message is left; the second time round the same.
+    for (const char* name : {"Т", "Т2"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(RunTriangle({{PIECE, QString::fromUtf8(name) + QStringLiteral(" A ab B bc C ca A")}}), QString());
+        EXPECT_TRUE(m_interp.GetOperatorMessage().isEmpty());
+        CICDetalDraft* piece = Piece(QString::fromUtf8(name));
+        ASSERT_NE(piece, nullptr);
+        const auto* border = dynamic_cast<const CICDetalContourDraft*>(piece->GetDetal().GetBorder());
+        ASSERT_NE(border, nullptr);
+        ASSERT_EQ(border->GetPointRecordCount(), 4);
+        EXPECT_EQ(border->GetLineCount(), 3);
+        EXPECT_EQ(border->GetPointRecord(3), border->GetPointRecord(0));
+        double area = 0.0;
+        ASSERT_TRUE(piece->GetBorderArea(&area));
+        EXPECT_NEAR(area, 300.0 * 400.0 / 2.0, 1e-6);
+    }
+    // Ending on another point already in the chain is still refused, and
+    // so is a new point without its line back to P1.
+    EXPECT_TRUE(Starts(RunTriangle({{PIECE, "Т A ab B bc C ca B"}}), kv::ops::IDS_POINTS_TOO_CLOSE));
+    EXPECT_TRUE(Starts(RunTriangle({{POINT, "D - 300 400"}, {SEGMENT, "cd C D"}, {PIECE, "Т A ab B bc C cd D"}}),
+                       CICInterpretator::IDS_NO_OPERAND));
+    EXPECT_EQ(Piece(QStringLiteral("Т")), nullptr);
+}
+
 TEST_F(PiecesTest, LastLineMissingFirstPointLeavesRunMessage)
 {
     // D is off the triangle: bd misses A by far more than the near distance.

@@ -779,6 +779,62 @@ TEST_F(MastersAgainTest, PieceMadeThroughItsMasterTwice)
     }
 }
 
+// The first point given again after the last line closes the chain: picked,
+// it ends the master at once; typed, F10 ends it. Either way the row keeps
+// the outline without the repeated point, and gives the piece the same lines
+// and outline as the typed row that names the first point again.
+TEST_F(MastersAgainTest, PieceMasterEndsOnTheFirstPointAgain)
+{
+    m_params->m_bSkipNameInMaster = 0;
+    DrawTriangle({{1026, QStringLiteral("Т2 A л1 B лбс C ca A")}});
+    const auto piece = [this](const char* name) {
+        return dynamic_cast<CICDetalDraft*>(m_doc->m_draft.FindObject(QString::fromUtf8(name)));
+    };
+    const auto border = [&](const char* name) {
+        CICDetalDraft* p = piece(name);
+        return p != nullptr ? dynamic_cast<const CICDetalContourDraft*>(p->GetDetal().GetBorder()) : nullptr;
+    };
+    ASSERT_NE(border("Т2"), nullptr) << Messages().toStdString();
+    ASSERT_EQ(border("Т2")->GetPointRecordCount(), 4);
+    double typedArea = 0.0;
+    ASSERT_TRUE(piece("Т2")->GetBorderArea(&typedArea));
+    for (const char* name : {"Д2", "Д3"}) {
+        SCOPED_TRACE(name);
+        kv::CurrentRecordingService()->Clear();
+        const int line = m_doc->m_algorithm.GetCurrentLine();
+        m_app->StartOperatorMaster(1026);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QString::fromUtf8(name));
+        for (const char* pick : {"A", "л1", "B", "лбс", "C", "ca"})
+            Pick(QString::fromUtf8(pick));
+        if (QString::fromUtf8(name) == QStringLiteral("Д2")) {
+            Pick(QStringLiteral("A"));
+        } else {
+            Type(Input(), QStringLiteral("A"));
+            QTest::keyClick(Input(), Qt::Key_F10);
+        }
+        EXPECT_EQ(Master(), nullptr) << Messages().toStdString();
+        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line).trimmed(),
+                  QString::fromUtf8(name) + QStringLiteral(" A л1 B лбс C ca"));
+        const CICDetalContourDraft* made = border(name);
+        const CICDetalContourDraft* typed = border("Т2");
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(typed, nullptr);
+        ASSERT_EQ(made->GetLineCount(), typed->GetLineCount());
+        for (int i = 0; i < made->GetLineCount(); ++i) {
+            EXPECT_EQ(made->GetLineRecord(i), typed->GetLineRecord(i)) << i;
+            EXPECT_EQ(made->GetPointRecord(i), typed->GetPointRecord(i)) << i;
+            EXPECT_NEAR(made->GetLineStartParam(i), typed->GetLineStartParam(i), 1e-9) << i;
+            EXPECT_NEAR(made->GetLineEndParam(i), typed->GetLineEndParam(i), 1e-9) << i;
+        }
+        double area = 0.0;
+        ASSERT_TRUE(piece(name)->GetBorderArea(&area));
+        EXPECT_NEAR(area, typedArea, 1e-6);
+    }
+}
+
 // An outline whose last line misses its first point is refused by the
 // "Деталь" master with the message a run would keep; closing it writes the
 // row, which runs without that message.
