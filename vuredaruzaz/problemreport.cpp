@@ -78,10 +78,12 @@ QString WorkingFile(const CICParams& params, const QString& title, const QString
 bool PackProblemReport(const QString& filterName, const QString& filePattern, const QString& initialFolder,
                        const CICParams& params, CICProblemReportHost& host)
 {
-    QString concerned = host.SaveActiveDocument();
-    const bool fromDocument = !concerned.isEmpty();
-    if (!fromDocument)
-        concerned = host.AskProblemFile(filterName, filePattern, initialFolder);
+    // An active algorithm is the file concerned even when it has no file
+    // yet: only a program without one asks for the file.
+    const std::optional<QString> saved = host.SaveActiveDocument();
+    const bool fromDocument = saved.has_value();
+    const QString concerned =
+        fromDocument ? *saved : host.AskProblemFile(filterName, filePattern, initialFolder);
     QString description;
     if (!host.AskDescription(&description))
         return false;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class CICParams;
 
 // What the package asks of the windows and of the open algorithm.
@@ -16,9 +18,9 @@ class CICProblemReportHost
 {
 public:
     virtual ~CICProblemReportHost() = default;
-    // Saves the active algorithm (its save command) and gives its path;
-    // empty without an active algorithm.
-    virtual QString SaveActiveDocument() = 0;
+    // Saves the active algorithm (its save command) and gives its path,
+    // empty when it has none; nothing without an active algorithm.
+    virtual std::optional<QString> SaveActiveDocument() = 0;
     // The files of the active algorithm and of the modules it calls.
     virtual QStringList ActiveDocumentFiles() = 0;
     // The open dialog for the file concerned; empty when cancelled.

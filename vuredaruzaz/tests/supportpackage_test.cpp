@@ -28,7 +28,10 @@ namespace {
 class SupportPackageHost : public CICProblemReportHost, public CICFolderChooser
 {
 public:
-    QString SaveActiveDocument() override { return active; }
+    std::optional<QString> SaveActiveDocument() override
+    {
+        return active.isEmpty() ? std::nullopt : std::optional<QString>(active);
+    }
     QStringList ActiveDocumentFiles() override { return {}; }
     QString AskProblemFile(const QString&, const QString&, const QString&) override
     {

@@ -221,11 +221,11 @@ bool CICShellDocOutputHost::ChooseStandardFormulas(QString* path)
 
 // ---------------------------------------------------------------- support package
 
-QString CICShellProblemReportHost::SaveActiveDocument()
+std::optional<QString> CICShellProblemReportHost::SaveActiveDocument()
 {
     auto* doc = dynamic_cast<CVuredaruzazDoc*>(m_app.GetActiveDocument());
     if (doc == nullptr)
-        return QString();
+        return std::nullopt;
     m_app.OnCommand(int(ID_SAVE));
     return doc->GetPathName();
 }

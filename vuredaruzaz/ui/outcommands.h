@@ -48,7 +48,7 @@ class CICShellProblemReportHost : public CICProblemReportHost, public CICFolderC
 {
 public:
     explicit CICShellProblemReportHost(CVuredaruzazApp& app) : m_app(app) {}
-    QString SaveActiveDocument() override;
+    std::optional<QString> SaveActiveDocument() override;
     QStringList ActiveDocumentFiles() override;
     QString AskProblemFile(const QString& filter, const QString& pattern, const QString& folder) override;
     bool AskDescription(QString* text) override;

@@ -21,6 +21,7 @@
 #include "vuredaruzaz/ui/dialoghooks.h"
 #include "vuredaruzaz/ui/namelists.h"
 #include "vuredaruzaz/ui/outcommands.h"
+#include "vuredaruzaz/ui/problemdialog.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -29,6 +30,7 @@
 #include <QTextBrowser>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -641,6 +643,33 @@ TEST_F(DocumentKeysTest, AWrittenFileWhoseFolderCannotBeShownIsNamed)
     }
     EXPECT_EQ(opened, QStringList(4, folder));
     kv::InstallDocumentOpener(before);
+}
+
+// "Проблема" over an algorithm never saved, its file dialog cancelled:
+// the algorithm is the active one, so no second dialog asks for the file
+// concerned; the description is asked next.
+TEST_F(DocumentKeysTest, AProblemOverAnUnsavedAlgorithmAsksForNoOtherFile)
+{
+    m_app->MainFrame()->show();
+    m_app->MainFrame()->activateWindow();
+    QApplication::processEvents();
+    for (int pass = 0; pass < 2; ++pass) {
+        bool saveAsked = false, described = false;
+        {
+            ModalSteps steps;
+            steps.Answer<QFileDialog>([&saveAsked](QFileDialog* dialog) {
+                saveAsked = dialog->acceptMode() == QFileDialog::AcceptSave;
+                dialog->reject();
+            });
+            steps.Answer<CICProblemDialog>([&described](CICProblemDialog* dialog) {
+                described = true;
+                dialog->reject();
+            });
+            m_app->MainFrame()->MenuCommand(32854)->trigger();
+        }
+        EXPECT_TRUE(saveAsked) << pass;
+        EXPECT_TRUE(described) << pass;
+    }
 }
 
 // A row that fails under F5 is told with its operand, its row and its
