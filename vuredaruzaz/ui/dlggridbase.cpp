@@ -331,12 +331,16 @@ bool CDlgGrid::OnCommand(unsigned id)
         break;
     }
     const bool done = m_commands.Run(id);
-    if (done)
+    if (done) {
         m_grid->KeepPlaceOver([this] { m_pDataSet->FullUpdateControls(); }, true);
+        // The refresh gave every cell its own colour again; the block's
+        // rows take the block colour back.
+        RecolourBlock(true);
+    }
     return done;
 }
 
-void CDlgGrid::RecolourBlock()
+void CDlgGrid::RecolourBlock(bool blockRowsOnly)
 {
     if (m_pDataSet == nullptr)
         return;
@@ -349,6 +353,8 @@ void CDlgGrid::RecolourBlock()
     for (int position = 0; position < m_pDataSet->GetNumShowRecords(); ++position) {
         const int row = m_pDataSet->GetRecordRealNumber(position);
         const bool inBlock = valid && row >= first && row <= last;
+        if (blockRowsOnly && !inBlock)
+            continue;
         const int gridRow = m_grid->GetFixedRowCount() + position;
         for (int col = 1; col < m_grid->GetColumnCount(); ++col)
             changed |= m_grid->SetItemBkColour(gridRow, col, inBlock ? colour : CLR_NONE_SET);

@@ -102,8 +102,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool OpenRecordShown() const;
-    // The block colour on the data cells of the block's shown rows.
-    void RecolourBlock();
+    // The block colour on the data cells of the block's shown rows, and
+    // none on the others (unless only the block's rows are asked for).
+    void RecolourBlock(bool blockRowsOnly = false);
     // Whether the key of the command being run held Shift (Ctrl+Shift+Enter).
     bool CommandWithShift() const { return m_bCommandShift; }
     // Profile position of a resizable dialog ("XTop", "YTop").

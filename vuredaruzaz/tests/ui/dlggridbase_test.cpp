@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "settings/auxtables.h"
+#include "settings/paramscommon.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -233,6 +235,36 @@ TEST(DlgGridBaseTest, PastedBlockKeepsTheFocusOnItsFirstRow)
         EXPECT_EQ(grid->GetFocusCell().row, at + 1);
         QRect cell;
         EXPECT_TRUE(grid->GetCellRect(at + 1, 1, &cell) && cell.bottom() < grid->viewport()->height());
+    }
+}
+
+// F6 and F8 paint the block's data cells in the block colour, and the
+// block cleared by F11 takes the colour away; twice in a row.
+TEST(DlgGridBaseTest, MarkedBlockIsColouredUntilItIsCleared)
+{
+    Texts table({"r0", "r1", "r2", "r3"});
+    vuredaruzaz::CDlgGrid dialog;
+    CICDbGrid* grid = ShownOnTheFirstRow(dialog, table);
+    ASSERT_NE(grid, nullptr);
+    const auto key = [grid](int k) { QTest::keyClick(grid, Qt::Key(k)); };
+    const CICParamsCommon* params = GetAppParams();
+    const COLORREF block = params != nullptr ? params->m_crBlockColour : 0;
+    const auto colours = [grid] {
+        std::vector<COLORREF> all;
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            all.push_back(grid->GetItemBkColour(row, 1));
+        return all;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        key(Qt::Key_Home);
+        key(Qt::Key_Down);
+        key(Qt::Key_F6);
+        key(Qt::Key_Down);
+        key(Qt::Key_F8);
+        EXPECT_EQ(colours(), (std::vector<COLORREF>{CLR_NONE_SET, block, block, CLR_NONE_SET}));
+        key(Qt::Key_F11);
+        EXPECT_EQ(colours(), std::vector<COLORREF>(4, CLR_NONE_SET));
     }
 }
 
