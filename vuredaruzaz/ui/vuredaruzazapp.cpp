@@ -10,6 +10,7 @@
 #include "geometry/processfunctions.h"
 #include "interpreter/master.h"
 #include "interpreter/runcontrol.h"
+#include "masters/masterexception.h"
 #include "model/modelbuilder.h"
 #include "model/standardset.h"
 #include "masters/masterfactory.h"
@@ -242,17 +243,13 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
     });
     connect(m_pFrame.get(), &CMainFrame::commandTriggered, this, [this](int id) { ExecuteCommand(id); });
     m_pFrame->commandState = [this](int id) { return CommandState(id); };
-    // What an event handler throws ends up in the output window.
+    // What an event handler throws is shown in a box; after a master's
+    // refusal the input line takes the keys again.
     m_bReporting = true;
     kv::SetExceptionReporter([this](const CException& e) {
-        const QString text = e.GetErrorMessage();
-        if (!m_pFrame || m_bDestroying) {
-            kv::MessageBox(text, kv::MsgOk | kv::MsgIconError);
-            return;
-        }
-        m_pFrame->OutputBar()->setVisible(true);
-        AddLine(text);
-        FocusInputLine();
+        kv::MessageBox(e.GetErrorMessage(), kv::MsgOk | kv::MsgIconError);
+        if (m_pFrame && !m_bDestroying && dynamic_cast<const CICMasterException*>(&e) != nullptr)
+            FocusInputLine();
     });
     CICOutputBar* output = m_pFrame->OutputBar();
     output->masterRunning = [this] {

@@ -484,10 +484,13 @@ TEST_F(CommandWalkTest, AnExceptionOfAHandlerIsReportedAndTheProgramGoesOn)
             throw std::runtime_error("boom");
         return false;
     });
-    // Routed as from a menu or key: the message lands in the output window.
+    // Routed as from a menu or key: the message is shown in a box, and
+    // not written to the output window.
+    kv::CurrentRecordingService()->Clear();
     EXPECT_FALSE(m_app->ExecuteCommand(32976));
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Мастер не может продолжить")});
     QPlainTextEdit* log = m_app->MainFrame()->OutputBar()->findChild<QPlainTextEdit*>();
-    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("Мастер не может продолжить")));
+    EXPECT_FALSE(log->toPlainText().contains(QStringLiteral("Мастер не может продолжить")));
     // A foreign exception gets the system's box.
     kv::CurrentRecordingService()->Clear();
     EXPECT_FALSE(m_app->ExecuteCommand(32977));
@@ -499,8 +502,9 @@ TEST_F(CommandWalkTest, AnExceptionOfAHandlerIsReportedAndTheProgramGoesOn)
     protected:
         void mousePressEvent(QMouseEvent*) override { throw CICException(QStringLiteral("Нет листа")); }
     } widget;
+    kv::CurrentRecordingService()->Clear();
     Click(&widget);
-    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("Нет листа")));
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Нет листа")});
     EXPECT_NE(m_app->GetActiveDoc(), nullptr);
 }
 
