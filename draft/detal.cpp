@@ -622,6 +622,7 @@ void CICDetal::Spread(SpreadCuts& cuts, int extendCut)
         for (CICDetalContour* contour : contours)
             contour->CollectLineRecords(lineRecords);
         CICGeomSegment work(cut.x1, cut.y1, cut.x2, cut.y2);
+        work.SetBounded(cut.IsBounded());
         if (extendCut && len > 0) {
             CICGeomPoint end;
             work.Extend(0, -50.0, &end);

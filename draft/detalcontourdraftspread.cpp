@@ -19,6 +19,32 @@ void Apply(CICGeomObject& geom, const CICDetalTransform& t, const CICGeomPoint& 
     geom.Rotate(t.angle, centre.x, centre.y);
 }
 
+// The contour point nearest to `to` of those that lie on the fold line (the
+// unbounded line through d and e, within `near` of it); -1 when none does.
+// The nearest point of all may lie well off the fold when its ends are
+// inside the piece, and the chain would be opened in the wrong place.
+int NearestOnFold(const CICDetalContourDraft& contour, const CICGeomPoint& to, const CICGeomPoint& d,
+                  const CICGeomPoint& e, double near)
+{
+    const double length = std::hypot(e.x - d.x, e.y - d.y);
+    int best = -1;
+    double bestDistance = 0.0;
+    for (int i = 0; i < contour.GetPointRecordCount(); ++i) {
+        const CICGeomPoint* p = contour.GetPointGeom(i);
+        if (!p || length <= 0.0)
+            continue;
+        const double off = std::fabs((p->x - d.x) * (e.y - d.y) - (p->y - d.y) * (e.x - d.x)) / length;
+        if (off > near)
+            continue;
+        const double distance = std::hypot(p->x - to.x, p->y - to.y);
+        if (best < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 void CICDetalContourDraft::TransformDraftObjects(const CICDetalTransform& a, const CICDetalTransform& b,
@@ -28,15 +54,24 @@ void CICDetalContourDraft::TransformDraftObjects(const CICDetalTransform& a, con
 {
     if (!m_pDraft || (!IsClosed() && cut.mode == 0))
         return;
-    const int side = cut.mode > 0 && divider ? SideOfLine(divider) : 0;
+    int side = cut.mode > 0 && divider ? SideOfLine(divider) : 0;
     const int n = GetLineCount();
+    const double near = GetNearDistance();
     int posA = -1, posB = -1;
     if (divider) {
         CICGeomPoint d, e;
         divider->GetStartPoint(&d);
         divider->GetEndPoint(&e);
-        posA = FindNearestPoint(&d);
-        posB = FindNearestPoint(&e);
+        posA = NearestOnFold(*this, d, d, e, near);
+        posB = NearestOnFold(*this, e, d, e, near);
+        // A closed chain that the fold does not meet twice moves with its
+        // side; across the fold it cannot be opened: refused, not split at
+        // points off the fold.
+        if (side == 0 && IsClosed() && (posA < 0 || posB < 0 || posA == posB)) {
+            side = SideOfLine(divider);
+            if (side == 0)
+                throw CICGeomException(QStringLiteral("Bad geom"));
+        }
     }
     // Positions from A up to B (wrapping) take a, the others b.
     auto inFirstPart = [&](int j) {
@@ -44,7 +79,6 @@ void CICDetalContourDraft::TransformDraftObjects(const CICDetalTransform& a, con
             return true;
         return posA < posB ? (j >= posA && j < posB) : (j >= posA || j < posB);
     };
-    const double near = GetNearDistance();
     auto move = [&](const CICDraftRecordRef& ref, const CICDetalTransform* t) {
         BYTE* record = ref.Get();
         const auto found = std::find(records.begin(), records.end(), record);

@@ -372,7 +372,10 @@ void CICDraft::SpreadDetal(CICDetalDraft* source, const std::vector<CICDraftObje
             throw CInvalidArgException();
         cuts.names1.append(start->GetName());
         cuts.names2.append(end->GetName());
+        // The fold is the whole straight line through its two points: it
+        // meets a smooth line also beyond them.
         cuts.segments.push_back(std::make_unique<CICGeomSegment>(p1->x, p1->y, p2->x, p2->y));
+        cuts.segments.back()->SetBounded(0);
         cuts.records.push_back(start->GetRecord());
         cuts.records.push_back(end->GetRecord());
     }

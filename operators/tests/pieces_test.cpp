@@ -3,6 +3,7 @@
 // from its sample algorithm.
 
 #include "operators/bodyprotocol.h"
+#include "operators/opgeometry.h"
 #include "operators/oppieces.h"
 #include "operators/tests/importtestkit.h"
 #include "operators/tests/rowtestkit.h"
@@ -1669,6 +1670,113 @@ TEST_F(MarkingTest, RemovalOfPuncturesMarkingAndServiceElements)
     // A point named twice: refused, and the crosses the row removed come back.
     EXPECT_TRUE(Starts(RunOnPiece({{CROSSES, "Т M K"}, {REMOVE_CROSSES, "Т M M"}}), kv::ops::IDS_REPEATED_OBJECT));
     EXPECT_EQ(count(KV_RUNTIME_CLASS(CICDetalKindCross)), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A 200 by 300 rectangle piece with a waist dart (legs W1 K W2, kept as a
+// marking line), split at the hip points B0, B3; a fold G1 G2 inside the
+// piece, on x = 105, through the dart.
+class OpeningFoldTest : public PieceOpsTest
+{
+protected:
+    QString RunDart(const QString& fold, const Rows& extra, const std::pair<int, QString>& waist = {SEGMENT, "t2 W2 T3"})
+    {
+        Rows rows = {{SHEET, "Л 2000 2000"},      {POINT, "R - 160 310"},
+                     {POINT, "T0 - 0 300"},   {POINT, "W1 - 80 300"},   {POINT, "W2 - 120 300"},  {POINT, "T3 - 200 300"},
+                     {POINT, "B3 - 200 220"}, {POINT, "H3 - 200 0"},    {POINT, "H0 - 0 0"},      {POINT, "B0 - 0 220"},
+                     {POINT, "K - 100 200"},  {SEGMENT, "t1 T0 W1"},    {SEGMENT, "w W1 W2"},     waist,
+                     {SEGMENT, "s1 T3 B3"},   {SEGMENT, "s2 B3 H3"},    {SEGMENT, "h H3 H0"},     {SEGMENT, "c1 H0 B0"},
+                     {SEGMENT, "c2 B0 T0"},   {SEGMENT, "kl W1 K"},     {SEGMENT, "kr K W2"},
+                     {PIECE, "Ю T0 t1 W1 w W2 t2 T3 s1 B3 s2 H3 h H0 c1 B0 c2"}, {1064, "Ю 0 W1 kl K kr W2"}};
+        for (const QString& p : fold.split(QLatin1Char('|')))
+            rows.push_back({POINT, p});
+        rows.insert(rows.end(), extra.begin(), extra.end());
+        return Run(rows);
+    }
+    // The outline's points in order, and whether each line's used part runs
+    // from its point to the next one.
+    std::vector<CICGeomPoint> Outline(bool* joined, double tolerance = 1e-6)
+    {
+        const auto* border = dynamic_cast<const CICDetalContourDraft*>(Piece(QStringLiteral("Ю"))->GetDetal().GetBorder());
+        std::vector<CICGeomPoint> points;
+        *joined = border != nullptr;
+        if (border == nullptr)
+            return points;
+        const int n = border->GetPointRecordCount();
+        for (int j = 0; j < n; ++j)
+            points.push_back(*border->GetPointGeom(j));
+        for (int j = 0; j < border->GetLineCount(); ++j) {
+            CICGeomPoint a, b;
+            border->GetLine(j)->GetPointAt(border->GetLineStartParam(j), &a.x, &a.y);
+            border->GetLine(j)->GetPointAt(border->GetLineEndParam(j), &b.x, &b.y);
+            const CICGeomPoint& p = points[size_t(j)];
+            const CICGeomPoint& q = points[size_t((j + 1) % n)];
+            if (std::hypot(a.x - p.x, a.y - p.y) > tolerance || std::hypot(b.x - q.x, b.y - q.y) > tolerance)
+                *joined = false;
+        }
+        return points;
+    }
+};
+
+TEST_F(OpeningFoldTest, FoldInsideThePieceOpensItAlongTheWholeFold)
+{
+    // 40 at both ends: everything left of x = 105 moves 20 left, the rest 20
+    // right; the waist (inside the dart) and the hem are cut where the fold
+    // crosses them, each crossing becoming two points 40 apart.
+    const double expected[][2] = {{-20, 300}, {60, 300},  {85, 300}, {125, 300}, {140, 300}, {220, 300},
+                                  {220, 220}, {220, 0},   {125, 0},  {85, 0},    {-20, 0},   {-20, 220}};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(RunDart(QStringLiteral("G1 - 105 50|G2 - 105 180"), {{OPENING, "Ю G1 40 0 G2 40 0 а"}}), QString());
+        bool joined = false;
+        const std::vector<CICGeomPoint> points = Outline(&joined);
+        EXPECT_TRUE(joined);
+        ASSERT_EQ(points.size(), std::size(expected));
+        for (size_t j = 0; j < points.size(); ++j) {
+            EXPECT_NEAR(points[j].x, expected[j][0], 1e-6) << j;
+            EXPECT_NEAR(points[j].y, expected[j][1], 1e-6) << j;
+        }
+    }
+}
+
+TEST_F(OpeningFoldTest, FoldMeetsASmoothWaistBeyondItsEnds)
+{
+    // The waist right of the dart is an arc through R (a smooth line while
+    // the piece opens); the fold on x = 150 meets it far above its end.
+    ASSERT_EQ(RunDart(QStringLiteral("G1 - 150 50|G2 - 150 180"), {{OPENING, "Ю G1 40 0 G2 40 0 а"}},
+                      {ARC3, "t2 W2 R T3"}),
+              QString());
+    // The smooth line's ends are found by sampling it.
+    bool joined = false;
+    const std::vector<CICGeomPoint> points = Outline(&joined, 0.01);
+    EXPECT_TRUE(joined);
+    int atTop = 0, atHem = 0;
+    for (const CICGeomPoint& p : points) {
+        const bool onEdge = std::fabs(p.x - 130.0) < 1e-6 || std::fabs(p.x - 170.0) < 1e-6;
+        atTop += onEdge && p.y > 300.0;
+        atHem += onEdge && std::fabs(p.y) < 1e-6;
+        EXPECT_TRUE(p.x <= 130.0 + 1e-6 || p.x >= 170.0 - 1e-6) << p.x << " " << p.y;
+    }
+    EXPECT_EQ(atTop, 2);
+    EXPECT_EQ(atHem, 2);
+}
+
+TEST_F(OpeningFoldTest, FoldThatCrossesNoOutlineIsRefused)
+{
+    // Kept as marking lines the fold reaches 50 beyond its ends only: from
+    // y = 50 to 200 it meets neither the hem nor the waist, so the outline
+    // cannot be opened; the row says so and the piece stays as it was.
+    EXPECT_TRUE(Starts(RunDart(QStringLiteral("G1 - 105 100|G2 - 105 150"), {{OPEN_PIECE, "Ю 0 G1 40 0 G2 40 0 а"}}),
+                       kv::ops::IDS_NO_CONSTRUCTION));
+    bool joined = false;
+    const std::vector<CICGeomPoint> points = Outline(&joined);
+    EXPECT_TRUE(joined);
+    ASSERT_EQ(points.size(), 8u);
+    EXPECT_NEAR(points[0].x, 0.0, 1e-9);
+    EXPECT_NEAR(points[3].x, 200.0, 1e-9);
 }
 
 } // namespace
