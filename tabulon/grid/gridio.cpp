@@ -356,7 +356,8 @@ void CGridCtrl::Print()
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    printer.setDocName(QGuiApplication::applicationDisplayName());
+    // The job and the header bear the program's title, not its file name.
+    printer.setDocName(kv::MessageCaption());
     PrintTo(printer);
 }
 
@@ -530,7 +531,7 @@ void CGridCtrl::PrintHeader(QPainter* dc, CPrintInfo* info)
     bold.setWeight(QFont::Bold);
     dc->setFont(bold);
     const QRect area = info->m_rectDraw;
-    PrintText(dc, area, QGuiApplication::applicationDisplayName(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine);
+    PrintText(dc, area, kv::MessageCaption(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine);
     QString header = m_strHeader;
     for (QWidget* w = parentWidget(); header.isEmpty() && w != nullptr; w = w->parentWidget())
         header = w->windowTitle();

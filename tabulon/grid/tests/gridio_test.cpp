@@ -199,7 +199,12 @@ TEST(GridPrintTest, PrintsEveryPageWithItsNumber)
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
-    ASSERT_TRUE(grid.PrintTo(printer));
+    kv::SetMessageCaption(QStringLiteral("Ladderon"));
+    const bool printed = grid.PrintTo(printer);
+    kv::SetMessageCaption(QString());
+    ASSERT_TRUE(printed);
+    // The header's right side is the program's title, not its file name.
+    EXPECT_TRUE(grid.texts.contains(QStringLiteral("Ladderon")));
     QStringList pages = grid.texts.filter(QStringLiteral("Page "));
     ASSERT_GE(pages.size(), 2);
     const int count = int(pages.size());
