@@ -19,6 +19,30 @@ KV_IMPLEMENT_DYNCREATE(CGridCtrl, CObject)
 
 bool CGridCtrl::s_bInSize = false;
 
+namespace {
+
+// The scroll bars are the grid's own: a wheel turned over one of them
+// scrolls the grid by its wheel lines, as over the cells, and not the bar
+// by a few pixels.
+class WheelToGrid : public QObject
+{
+public:
+    explicit WheelToGrid(QAbstractScrollArea* grid) : QObject(grid), m_grid(grid) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        QCoreApplication::sendEvent(m_grid->viewport(), event);
+        return true;
+    }
+
+private:
+    QAbstractScrollArea* m_grid;
+};
+
+} // namespace
+
 int GetMouseScrollLines()
 {
     QString text;
@@ -78,6 +102,9 @@ CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget* 
             [route](int action) { route(Qt::Vertical, action); });
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [route](int action) { route(Qt::Horizontal, action); });
+    auto* wheelToGrid = new WheelToGrid(this);
+    verticalScrollBar()->installEventFilter(wheelToGrid);
+    horizontalScrollBar()->installEventFilter(wheelToGrid);
 
     m_pTitleTip = new CTitleTip;
     m_pTitleTip->Create(this);

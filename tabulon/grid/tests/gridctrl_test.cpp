@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -265,6 +267,35 @@ TEST(GridScrollTest, PagesAndLinesMoveTheTopRow)
     const CCellRange shown = grid.GetVisibleNonFixedCellRange();
     EXPECT_EQ(shown.GetMaxRow(), 999);
     grid.OnVScroll(CGridCtrl::SB_TOP);
+    EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 1);
+}
+
+TEST(GridScrollTest, WheelOverAScrollBarScrollsByTheWheelLines)
+{
+    TestGrid grid(100, 30, 1, 1);
+    SizeRows(grid, 20);
+    SizeColumns(grid, 60);
+    ShowGrid(grid, 300, 201);
+    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QApplication::processEvents();
+    const int lines = GetMouseScrollLines();
+    ASSERT_GT(lines, 0);
+    // The pointer rests on a bar: the wheel turns as it does over the cells.
+    auto turn = [&grid](QWidget* bar, int notches) {
+        const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
+        QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
+    };
+    turn(grid.verticalScrollBar(), -1);
+    EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 1 + lines);
+    turn(grid.verticalScrollBar(), -2);
+    EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 1 + 3 * lines);
+    turn(grid.horizontalScrollBar(), 1);
+    EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 1 + 2 * lines);
+    EXPECT_EQ(grid.GetScrollPos32(Qt::Horizontal), 0);
+    turn(grid.verticalScrollBar(), 2);
     EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 1);
 }
 
