@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/keyboardkeys.h"
 #include "settings/auxtables.h"
 #include "settings/paramscommon.h"
 #include "settings/ui/dlggrid.h"
@@ -13,6 +14,7 @@
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -56,6 +58,20 @@ const std::vector<Accel>& AcceleratorTable()
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return), GridCmd::Properties},
     };
     return table;
+}
+
+// The table's entry of a pressed key, also of a Ctrl letter typed on
+// another layout; null for a key not in the table.
+const Accel* TableKey(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const auto key = [](int k) { return k == Qt::Key_Enter ? Qt::Key_Return : Qt::Key(k); };
+    const QKeyCombination pressed(modifiers, key(event->key()));
+    const QKeyCombination physical(modifiers, key(kv::PhysicalKey(event)));
+    for (const Accel& accel : AcceleratorTable())
+        if (accel.key[0] == pressed || accel.key[0] == physical)
+            return &accel;
+    return nullptr;
 }
 } // namespace
 
@@ -101,17 +117,10 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const unsigned id = accel.id;
         const bool shift = accel.key[0].keyboardModifiers() & Qt::ShiftModifier;
-        connect(shortcut, &QShortcut::activated, this, [this, id, shift] {
-            // A command that can act ends the cell being edited first, so
-            // that its text stays in its own row; one that cannot leaves
-            // the typing going on.
-            if (m_grid->GetInPlaceControl() != nullptr && (!IsCommandEnabled(id) || !EndCellEdit()))
-                return;
-            m_bCommandShift = shift;
-            OnCommand(id);
-            m_bCommandShift = false;
-        });
+        connect(shortcut, &QShortcut::activated, this, [this, id, shift] { RunKeyCommand(id, shift); });
     }
+    // The cell editor would keep some of the table's keys for itself.
+    qApp->installEventFilter(this);
     m_commands.m_onBlockChanged = [this] { RecolourBlock(); };
     // Without m_bCloseOnEnter the grid takes Enter as its character.
     new CGridDialogKeys(this, m_grid, [this] {
@@ -292,6 +301,40 @@ void CDlgGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void CDlgGrid::RunKeyCommand(unsigned id, bool shift)
+{
+    // A command that can act ends the cell being edited first, so that its
+    // text stays in its own row; one that cannot leaves the typing going on.
+    if (m_grid->GetInPlaceControl() != nullptr && (!IsCommandEnabled(id) || !EndCellEdit()))
+        return;
+    m_bCommandShift = shift;
+    OnCommand(id);
+    m_bCommandShift = false;
+}
+
+bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // In a cell being edited the table's keys are the dialog's all the same:
+    // the editor would take Ctrl+A, Ctrl+Y and Ctrl+Z for its own text.
+    // Cut stays the editor's, the clipboard keys being its own everywhere.
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget == m_grid || m_grid->GetInPlaceControl() == nullptr
+        || !m_grid->isAncestorOf(widget))
+        return QDialog::eventFilter(watched, event);
+    const Accel* accel = TableKey(static_cast<QKeyEvent*>(event));
+    if (accel == nullptr || accel->id == GridCmd::Cut)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->ignore();   // the shortcut runs it
+        return true;
+    }
+    // A letter of another layout that no shortcut matched.
+    RunKeyCommand(accel->id, accel->key[0].keyboardModifiers() & Qt::ShiftModifier);
+    return true;
 }
 
 bool CDlgGrid::IsCommandEnabled(unsigned id) const

@@ -101,6 +101,7 @@ protected:
     virtual void OnGridNotify(int code, int row, int col);
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool OpenRecordShown() const;
     // The block colour on the data cells of the block's shown rows, and
     // none on the others (unless only the block's rows are asked for).
@@ -120,6 +121,8 @@ protected:
     bool m_bInitialised = false;
 
 private:
+    // A key of the table: its command, the cell edit ended first.
+    void RunKeyCommand(unsigned id, bool shift);
     bool m_bCommandShift = false;
 };
 

@@ -529,6 +529,14 @@ bool CICDlgGridEditOperator::OnCommand(unsigned id)
     return CDlgGrid::OnCommand(id);
 }
 
+bool CICDlgGridEditOperator::IsCommandEnabled(unsigned id) const
+{
+    // Ctrl+Y in an operand being typed deletes its row as it does elsewhere.
+    if (id == GridCmd::Delete)
+        return Table() != nullptr && Table()->GetNumRecords() > 1;
+    return CDlgGrid::IsCommandEnabled(id);
+}
+
 void CICDlgGridEditOperator::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F9 || event->key() == Qt::Key_F10)

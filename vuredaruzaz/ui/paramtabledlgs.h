@@ -96,6 +96,8 @@ public:
     QPushButton* SaveButton() const { return m_ok; }
     QPushButton* RunButton() const { return m_run; }
     QPushButton* RestoreButton() const { return m_restore; }
+    // 40795 needs only a second row, as the command itself.
+    bool IsCommandEnabled(unsigned id) const override;
 
     const CICOperatorDefinition* m_pDefinition = nullptr;
     bool m_bChecking = false;

@@ -139,6 +139,66 @@ TEST(DlgGridBaseTest, OnlyOkEndsTheCellBeingEditedIntoTheRecord)
     }
 }
 
+// The table's keys pressed in a cell being edited are the dialog's
+// commands, not the cell editor's own keys (select all, redo, undo): one
+// that acts ends the edit into its row first, one that cannot act (no step
+// to undo) leaves the typing going on. A grid outside a grid dialog leaves
+// them to its editor.
+TEST(DlgGridBaseTest, TableKeysInTheCellBeingEditedRunTheirCommands)
+{
+    const struct
+    {
+        Qt::Key key;
+        bool inDialog;
+        bool typingGoesOn;
+        QStringList rows;
+    } cases[] = {
+        {Qt::Key_Y, true, false, {"b", "c"}},
+        {Qt::Key_A, true, false, {"axy", "b", "c", ""}},
+        {Qt::Key_Z, true, true, {"axyz", "b", "c"}},
+        {Qt::Key_A, false, true, {"z", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        const std::string what = QKeySequence(Qt::CTRL | c.key).toString().toStdString() + " " + std::to_string(c.inDialog);
+        Texts table({"a", "b", "c"});
+        table.EnableRollback(0);
+        CICDlgGrid dialog;
+        QWidget plain;
+        CICDbGrid* grid = nullptr;
+        if (c.inDialog) {
+            dialog.SetDataSet(&table);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            grid = dialog.Grid();
+        } else {
+            grid = new CICDbGrid(&plain);
+            grid->SetDataSet(&table);
+            plain.resize(300, 200);
+            plain.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&plain));
+        }
+        grid->setFocus();
+        grid->SetFocusCell(1, 1);
+        QTest::keyClick(grid, Qt::Key_X);
+        QWidget* editor = grid->GetInPlaceControl();
+        ASSERT_NE(editor, nullptr) << what;
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("y"));
+        QTest::keyClick(editor, c.key, Qt::ControlModifier);
+        if (c.typingGoesOn) {
+            ASSERT_EQ(grid->GetInPlaceControl(), editor) << what;
+            QTest::keyClicks(editor, QStringLiteral("z"));
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(grid->GetInPlaceControl(), nullptr) << what;
+        QStringList rows;
+        for (int r = 0; r < table.GetNumRecords(); ++r)
+            rows << table.GetField(0)->GetAsString(table.GetRecordPtr(r));
+        EXPECT_EQ(rows, c.rows) << what;
+    }
+}
+
 TEST(DlgGridBaseTest, CommandsRunOnTheDataSetAndTheLastRecordStays)
 {
     Texts table({"a"});

@@ -1104,11 +1104,11 @@ TEST_F(OperatorListProgramTest, ClosingTheDraftObjectListReturnsToTheCurrentShee
     EXPECT_EQ(view->GetSelectedTab(), 1);
 }
 
-// In the operand table's cell editor Ctrl+A selects the text typed and
-// Ctrl+Y is the editor's too; Ctrl+I is the table's row key, which the
-// operands of a row refuse: the text typed so far stays and the typing
-// goes on. A key of the table that acts on the rows ends the edit first,
-// so that the typed text stays in its own row.
+// In the operand table's cell editor the row keys are the table's, not the
+// editor's: Ctrl+A and Ctrl+I, which the operands of a row refuse, leave
+// the text typed so far and the typing goes on; a key of the table that
+// acts on the rows (Ctrl+Y deletes the row) ends the edit first, so that
+// the typed text stays in its own row.
 TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
 {
     const struct
@@ -1117,8 +1117,8 @@ TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
         Qt::KeyboardModifiers modifiers;
         QStringList rows;
     } keys[] = {
-        {Qt::Key_A, Qt::ControlModifier, {"Л", "7", "2000"}},   {Qt::Key_I, Qt::ControlModifier, {"Л", "987", "2000"}},
-        {Qt::Key_Y, Qt::ControlModifier, {"Л", "987", "2000"}}, {Qt::Key_R, Qt::AltModifier, {"Л", "98", "2000"}},
+        {Qt::Key_A, Qt::ControlModifier, {"Л", "987", "2000"}}, {Qt::Key_I, Qt::ControlModifier, {"Л", "987", "2000"}},
+        {Qt::Key_Y, Qt::ControlModifier, {"Л", "2000"}},        {Qt::Key_R, Qt::AltModifier, {"Л", "98", "2000"}},
         {Qt::Key_S, Qt::AltModifier, {"Л", "98", "2000"}},      {Qt::Key_F6, Qt::NoModifier, {"Л", "98", "2000"}},
         {Qt::Key_F8, Qt::NoModifier, {"Л", "98", "2000"}},      {Qt::Key_W, Qt::ControlModifier, {"Л", "98", "2000"}},
         {Qt::Key_U, Qt::ControlModifier, {"98", "Л", "2000"}},  {Qt::Key_D, Qt::ControlModifier, {"Л", "2000", "98"}},
@@ -1132,8 +1132,9 @@ TEST_F(OperatorListProgramTest, OperandTableKeysKeepTheTextBeingTyped)
             ASSERT_NE(editor, nullptr);
             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_8, QStringLiteral("8"), Qt::NoModifier);
             QTest::keyClick(editor, press.key, press.modifiers);
-            // The editor's own keys and the row commands the operands refuse
-            // leave the typing going on.
+            // The row keys are the table's also in the operand being typed:
+            // those the operands refuse (insert, append) leave the typing
+            // going on; Ctrl+Y deletes the row.
             if (press.rows.value(1).endsWith(QStringLiteral("7"))) {
                 ASSERT_EQ(grid->GetInPlaceControl(), editor);
                 QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_7, QStringLiteral("7"), Qt::NoModifier);
