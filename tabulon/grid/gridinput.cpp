@@ -359,8 +359,11 @@ void CGridCtrl::OnEditCell(int row, int col, unsigned firstChar)
 void CGridCtrl::CreateInPlaceEditControl(const QRect& rect, unsigned style, unsigned id, int row, int col,
                                          const QString& text, int firstChar)
 {
+    // An edit carried on from the cell before by Tab, a Ctrl+arrow or a
+    // page key keeps the text, or walking a column would empty it.
+    const bool carried = firstChar == int(VK_TAB) || (firstChar >= int(VK_PRIOR) && firstChar <= int(VK_DOWN));
     QString start = text;
-    if (m_bStartSelect && !text.isEmpty() && firstChar != 1 && firstChar != int(VK_BACK) && firstChar != int(VK_TAB)
+    if (m_bStartSelect && !text.isEmpty() && firstChar != 1 && firstChar != int(VK_BACK) && !carried
         && firstChar != int(VK_RETURN))
         start.clear();
     auto* edit = new CInPlaceEdit(this, rect, style, id, row, col, start, unsigned(firstChar));

@@ -284,6 +284,31 @@ TEST(GridEditTest, StartSelectBeginsWithAnEmptyEditor)
     EXPECT_EQ(Editor(grid)->GetWindowText(), QStringLiteral("n"));
 }
 
+// Ctrl+arrows and the page keys carry the edit to the next cell with its
+// text, as Tab does: walking a column leaves every value as it was.
+TEST(GridEditTest, StartSelectKeepsTheTextOfCellsReachedByCtrlArrows)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.SetStartSelect(true);
+    for (int row = 1; row < 6; ++row)
+        grid.SetItemText(row, 1, QString::number(row * 10));
+    grid.SetFocusCell(1, 1);
+    SendKey(&grid, Qt::Key_Return);
+    for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown}) {
+        ASSERT_NE(Editor(grid), nullptr);
+        SendKey(Editor(grid), key, Qt::ControlModifier);
+    }
+    ASSERT_NE(Editor(grid), nullptr);
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(5, 1));
+    EXPECT_EQ(Editor(grid)->GetWindowText(), QStringLiteral("50"));
+    SendKey(Editor(grid), Qt::Key_Return);
+    for (int row = 1; row < 6; ++row) {
+        EXPECT_EQ(grid.GetItemText(row, 1), QString::number(row * 10)) << row;
+        EXPECT_FALSE(grid.GetModified(row, 1)) << row;
+    }
+}
+
 TEST(GridEditTest, EscapeRestoresTheTextAndMarksNothing)
 {
     EditGrid grid;
