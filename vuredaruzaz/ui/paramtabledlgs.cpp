@@ -381,18 +381,22 @@ void CICDlgGridEditOperator::OnInitDialog()
 
 void CICDlgGridEditOperator::OnInitDone()
 {
-    // The last row's note, or the note of the first wrong operand.
+    // The last row's operand, ready for typing; the note of the first
+    // wrong operand when there is one.
     CICDSModuleParamTable* table = Table();
     if (table == nullptr)
         return;
     int focusRow = table->GetNumRecords() - 1;
+    int focusColumn = 2;
     if (m_bEditable) {
         const int wrong = CheckOperands(table->GetNumRecords());
-        if (wrong >= 0)
+        if (wrong >= 0) {
             focusRow = wrong;
+            focusColumn = 3;
+        }
     }
     table->GotoRecord(focusRow);
-    m_grid->SetFocusCell(CCellID(focusRow + m_grid->GetFixedRowCount(), 3));
+    m_grid->SetFocusCell(CCellID(focusRow + m_grid->GetFixedRowCount(), focusColumn));
     table->m_notifyParent = [this](unsigned message) {
         if (message == CICDSModuleParamTable::MSG_REFRESH)
             OnRowPosted();

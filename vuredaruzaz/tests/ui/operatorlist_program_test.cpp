@@ -191,14 +191,18 @@ protected:
         return -1;
     }
     // A click on the operand of a row of the operand table's grid, and a
-    // character typed there: the cell editor it opened, or null.
+    // character typed there: the cell editor it opened, or null. The table
+    // opens on the last row's operand, where typing starts without a click
+    // (a click on the focus cell would open its editor at the click).
     static QWidget* StartTyping(CICDbGrid* grid, int record, Qt::Key key, const QString& text,
                                 Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QRect cell;
         if (!grid->GetCellRect(grid->GetFixedRowCount() + record, 2, &cell))
             return nullptr;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        const CCellID focus = grid->GetFocusCell();
+        if (focus.row != grid->GetFixedRowCount() + record || focus.col != 2)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QTest::sendKeyEvent(QTest::Click, grid, key, text, modifiers);
         return grid->GetInPlaceControl();
     }

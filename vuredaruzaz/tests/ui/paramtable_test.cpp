@@ -253,6 +253,45 @@ TEST_F(EditOperatorTest, AWrongOperandGetsItsNoteAndTheOriginalsComeBack)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// Opened with every operand right, the table waits on the last row's
+// operand: what is typed at once goes into it. A wrong operand has the
+// focus on its note instead.
+TEST_F(EditOperatorTest, OpensOnTheLastOperandOrOnTheWrongOnesNote)
+{
+    const struct
+    {
+        QStringList items;
+        int row, column;
+    } cases[] = {{{"cf", "F1", "F2"}, 2, 2}, {{"cf", "ZZ", "F2"}, 1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items.join(' ').toStdString());
+        CICDSModuleParamTable table;
+        FillSegment(table, c.items);
+        table.GetField(CICDSModuleParamTable::colName)->SetReadOnly(0);   // as the algorithm gives it
+        CICDlgGridEditOperator dialog;
+        dialog.SetDataSet(&table);
+        dialog.m_pDefinition = Segment();
+        dialog.m_pDocument = m_doc.get();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        CICDbGrid* grid = dialog.Grid();
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        EXPECT_EQ(grid->GetFocusCell().row, grid->GetFixedRowCount() + c.row);
+        EXPECT_EQ(grid->GetFocusCell().col, c.column);
+        if (c.column != 2)
+            continue;
+        // A missing point typed over the right one gets its note.
+        EXPECT_TRUE(dialog.Note(c.row).isEmpty());
+        for (int i = 0; i < 2; ++i)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_Z, QStringLiteral("Z"),
+                                Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(Text(table, c.row, CICDSModuleParamTable::colName), QStringLiteral("ZZ"));
+        EXPECT_FALSE(dialog.Note(c.row).isEmpty());
+        dialog.reject();
+    }
+}
+
 TEST_F(EditOperatorTest, ViewModeSavesNothingAndTheOnlyRowStays)
 {
     CICDSModuleParamTable table;
