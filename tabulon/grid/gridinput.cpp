@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include <utility>
+
 namespace {
 
 constexpr int kAutoScrollTimer = 513;
@@ -857,9 +859,13 @@ void CGridCtrl::OnLButtonUp(QPoint point)
         }
     }
     // The pointer is looked at again as it rests after the button, so a
-    // double click on a divider finds the grid over the divider.
-    if (!m_pInPlace && isVisible())
+    // double click on a divider finds the grid over the divider. The title
+    // tip that the press took away waits for the pointer's next move.
+    if (!m_pInPlace && isVisible()) {
+        const bool tips = std::exchange(m_bTitleTips, false);
         OnMouseMove(point, Qt::NoButton);
+        m_bTitleTips = tips;
+    }
 }
 
 void CGridCtrl::OnLButtonDblClk(QPoint point)

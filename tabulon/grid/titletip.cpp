@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -53,6 +54,12 @@ void CTitleTip::Show(QRect title, const QString& text, int offset, const QRect* 
     QWidget* area = ClientArea(m_pParentWnd);
     const QPoint topLeft = area->mapToGlobal(QPoint(left, title.top()));
     setGeometry(QRect(topLeft, QSize(right - left, title.height())));
+    // Belonging to the grid's window keeps a modal dialog holding the grid
+    // from holding back the pointer's presses on the tip.
+    if (windowHandle() == nullptr)
+        create();
+    if (QWidget* owner = m_pParentWnd->window(); owner != nullptr && windowHandle() != nullptr)
+        windowHandle()->setTransientParent(owner->windowHandle());
     show();
     raise();
     update();
@@ -106,6 +113,16 @@ void CTitleTip::PassOn(QMouseEvent* event)
         target = ClientArea(m_pParentWnd);
     if (target == nullptr)
         return;
+    // Through the window beneath, as the window system hands it on: the
+    // window then takes the widget pressed as the receiver of the release,
+    // which no longer comes to the hidden tip.
+    if (QWindow* window = target->window()->windowHandle()) {
+        const QPointF local = window->mapFromGlobal(global);
+        QMouseEvent passed(event->type(), local, local, event->globalPosition(), event->button(), event->buttons(),
+                           event->modifiers(), event->pointingDevice());
+        QApplication::sendEvent(window, &passed);
+        return;
+    }
     QMouseEvent passed(event->type(), target->mapFromGlobal(global), event->globalPosition(), event->button(),
                        event->buttons(), event->modifiers(), event->pointingDevice());
     QApplication::sendEvent(target, &passed);

@@ -1,5 +1,6 @@
-// The grid's right-click menu, a font handed to the grid window, and the
-// moment a finished cell edit is reported as stored.
+// The grid's right-click menu, a font handed to the grid window, the
+// moment a finished cell edit is reported as stored, and the title tip over
+// a grid in a modal dialog.
 
 #include "gridtestutil.h"
 
@@ -8,9 +9,12 @@
 #include "tabulon/fieldvarchar.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
+#include "tabulon/grid/titletip.h"
 
+#include <QDialog>
 #include <QFontMetrics>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -150,6 +154,49 @@ TEST(GridEditStoredTest, ReportedAfterTheRecordHoldsTheText)
         ASSERT_NE(text(), before);
         EXPECT_EQ(atNotify, before);
         EXPECT_EQ(atStored, text());
+    }
+}
+
+
+// A grid in a modal dialog: the title tip is a window of its own, and a
+// click on it still reaches the grid instead of being held back by the
+// dialog, every time.
+TEST(GridTitleTipTest, ClickReachesTheGridOfAModalDialog)
+{
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto* grid = new MenuGrid;
+    grid->setFrameShape(QFrame::NoFrame);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid);
+    dialog.resize(400, 300);
+    dialog.show();
+    dialog.activateWindow();
+    grid->setFocus();
+    QApplication::processEvents();
+    grid->SetItemText(2, 1, QStringLiteral("a text much wider than its eighty-pixel column"));
+    CTitleTip* tip = grid->GetTitleTip();
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseMove(grid->viewport(), Centre(*grid, 4, 3));
+        QTest::mouseMove(grid->viewport(), Centre(*grid, 2, 1));
+        ASSERT_TRUE(tip->isVisible()) << round;
+        const QPoint global = grid->viewport()->mapToGlobal(Centre(*grid, 2, 1));
+        QWindow* under = QGuiApplication::topLevelAt(global);
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFromGlobal(global));
+        EXPECT_FALSE(tip->isVisible()) << round;
+        EXPECT_EQ(grid->GetFocusCell(), CCellID(2, 1)) << round;
+        // A click on the tip over the focus cell opens its editor as the
+        // button goes up.
+        QTest::mouseMove(grid->viewport(), Centre(*grid, 4, 3));
+        QTest::mouseMove(grid->viewport(), Centre(*grid, 2, 1));
+        ASSERT_TRUE(tip->isVisible()) << round;
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFromGlobal(global));
+        EXPECT_NE(qobject_cast<CInPlaceEdit*>(grid->GetInPlaceControl()), nullptr) << round;
+        grid->setFocus();
+        QApplication::processEvents();
+        grid->SetFocusCell(3, 3);
     }
 }
 
