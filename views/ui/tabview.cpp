@@ -141,7 +141,9 @@ void CICTabView::keyPressEvent(QKeyEvent* event)
                 m_pDocument->PassCharToInputLine(event->text());
                 return;
             }
-            if (CICScrollView::IsMasterKey(event)) {
+            // Backspace too: what was typed here is erased here.
+            if (CICScrollView::IsMasterKey(event)
+                || (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier)) {
                 m_pDocument->PassKeyToInputLine(event->key(), event->modifiers());
                 return;
             }

@@ -53,6 +53,9 @@ void CMainFrame::ShowMaskCombos(bool onPanel)
         auto* box = new QComboBox(bar);
         box->setEditable(true);
         box->setFixedWidth(80);
+        // A click puts the keyboard in the box, never Tab or the window's
+        // coming to the front: keys meant for a master must not edit a mask.
+        box->setFocusPolicy(Qt::ClickFocus);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setObjectName(QStringLiteral("Mask%1").arg(ids[kind]));
         // Templates differing only in case are different templates: the box

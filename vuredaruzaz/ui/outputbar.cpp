@@ -266,7 +266,10 @@ void CICOutputBar::AppendToInput(const QString& text)
 
 void CICOutputBar::PassKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
-    m_pInput->setFocus();
+    // A hidden line is given the key without the keyboard, which stays in
+    // the window that passed it.
+    if (isVisible())
+        m_pInput->setFocus();
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(m_pInput, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);

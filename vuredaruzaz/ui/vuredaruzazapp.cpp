@@ -1594,8 +1594,26 @@ void CVuredaruzazApp::AppendToInputLine(const QString& text)
 
 void CVuredaruzazApp::FocusInputLine()
 {
-    if (m_pFrame)
-        m_pFrame->OutputBar()->Input()->setFocus();
+    if (!m_pFrame)
+        return;
+    QWidget* input = m_pFrame->OutputBar()->Input();
+    if (m_pFrame->OutputBar()->isVisible()) {
+        input->setFocus();
+        return;
+    }
+    // A hidden line cannot keep the keyboard: the window system hands it to
+    // the next box of the window when the window comes back to the front.
+    // The draft that shows the prompt takes the keys and passes the answer,
+    // Enter and Backspace on to the line.
+    CICDraftView* draft = nullptr;
+    if (CChildFrame* frame = GetActiveFrame(); frame != nullptr && frame->TabView() != nullptr)
+        draft = frame->TabView()->GetChild();
+    else if (CICDocViews* views = ViewsOf(GetActiveDoc()); views != nullptr && !views->TabViews().isEmpty())
+        draft = views->TabViews().first()->GetChild();
+    if (draft != nullptr)
+        draft->setFocus();
+    else
+        input->setFocus();
 }
 
 void CVuredaruzazApp::SetInputLineReadOnly(int readOnly)

@@ -130,7 +130,8 @@ TEST_F(TabViewTest, TabGoesToTheNextSheetAndPageKeysScrollIt)
     type(QStringLiteral("1"));
     type(QStringLiteral("Б"));
     EXPECT_EQ(doc.typed, QStringLiteral("1Б"));
-    // So do Enter and Ctrl+Backspace; Esc stops the master in the view.
+    // So do Enter, Ctrl+Backspace and Backspace, which erases what was typed
+    // here; Esc stops the master in the view.
     const auto key = [&](int code, Qt::KeyboardModifiers modifiers) {
         QKeyEvent event(QEvent::KeyPress, code, modifiers);
         QApplication::sendEvent(child, &event);
@@ -140,11 +141,12 @@ TEST_F(TabViewTest, TabGoesToTheNextSheetAndPageKeysScrollIt)
     key(Qt::Key_Backspace, Qt::ControlModifier);
     key(Qt::Key_Backspace, Qt::NoModifier);
     key(Qt::Key_Escape, Qt::NoModifier);
-    EXPECT_EQ(doc.keys, (QList<int>{Qt::Key_Return, Qt::Key_Backspace}));
+    EXPECT_EQ(doc.keys, (QList<int>{Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Backspace}));
     EXPECT_EQ(doc.masterStops, stops + 1);
     doc.master = 0;
     key(Qt::Key_Return, Qt::NoModifier);
-    EXPECT_EQ(doc.keys.size(), 2);
+    key(Qt::Key_Backspace, Qt::NoModifier);
+    EXPECT_EQ(doc.keys.size(), 3);
     // With one tab Tab stays.
     view->OnMessage(WM_TAB_SHEET_REMOVED, 0, -1);
     view->OnMessage(WM_TAB_SHEET_REMOVED, 0, -1);

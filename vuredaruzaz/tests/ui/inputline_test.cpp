@@ -8,9 +8,11 @@
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
 #include "masters/masterexception.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/shellmasterhost.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QTest>
 #include <QTimer>
@@ -174,3 +176,87 @@ TEST_F(InputLineTest, BezierStepBackSkipsTheAnsweredLengthQuestion)
 }
 
 } // namespace
+
+// With the output bar hidden the prompt shows on the drafts: the answer is
+// typed blind where the keyboard is after the master starts, and reaches
+// the master's input line, never a name-mask box of the tool bar.
+class HiddenInputLineTest : public SampleProgramTest
+{
+protected:
+    // Alt+2, "Точка" typed in the palette, Enter.
+    void StartPointMaster()
+    {
+        m_steps->Answer<vuredaruzaz::CDlgOperators>([](vuredaruzaz::CDlgOperators* dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            Type(QApplication::focusWidget(), QStringLiteral("Точка"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        PressInFront(m_app->MainFrame(), Qt::Key_2, Qt::AltModifier);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    void TypeInFront(const QString& text)
+    {
+        m_app->MainFrame()->activateWindow();
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClicks(focus, text);
+    }
+};
+
+TEST_F(HiddenInputLineTest, BlindAnswerReachesTheMasterNotTheMaskBox)
+{
+    m_params->m_bAutoStartMaster = 1;
+    CMainFrame* frame = m_app->MainFrame();
+    QComboBox* mask = frame->MaskBox(CMainFrame::PointMask);
+    ASSERT_NE(mask, nullptr);
+    const QString maskBefore = mask->currentText();
+    const QString storedBefore = m_params->m_strPointPrefix;
+    // The offscreen screen is narrow: only the mask boxes stay on the bar,
+    // shown as on a wide screen.
+    QToolBar* bar = frame->ToolBar(CMainFrame::IDR_MAINFRAME);
+    for (QAction* action : bar->actions())
+        if (qobject_cast<QComboBox*>(bar->widgetForAction(action)) == nullptr)
+            action->setVisible(false);
+    QApplication::processEvents();
+    ASSERT_TRUE(mask->isVisible());
+    // The keyboard was in the input line when the bar was hidden.
+    QTest::mouseClick(frame->OutputBar()->Input(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), frame->OutputBar()->Input());
+    ChooseInMenu(QStringLiteral("Вид"), QStringLiteral("Окно вывода"));
+    ASSERT_FALSE(frame->OutputBar()->isVisible());
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        StartPointMaster();
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        const QString prompt = m_app->GetInputPrompt();
+        // The window system gives the main window the keyboard back after
+        // the palette and again after a visit to another window.
+        for (int away = 0; away < 2; ++away) {
+            QApplication::setActiveWindow(nullptr);
+            QApplication::processEvents();
+            QApplication::setActiveWindow(frame);
+            QApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus != nullptr && focus != mask && !mask->isAncestorOf(focus));
+        }
+        TypeInFront(QStringLiteral("-x"));
+        EXPECT_EQ(m_app->GetInputText(), QStringLiteral("-x"));
+        PressInFront(frame, Qt::Key_Backspace);
+        EXPECT_EQ(m_app->GetInputText(), QStringLiteral("-"));
+        PressInFront(frame, Qt::Key_Backspace);
+        EXPECT_EQ(m_app->GetInputText(), QString());
+        EXPECT_EQ(mask->currentText(), maskBefore);
+        EXPECT_EQ(m_params->m_strPointPrefix, storedBefore);
+        // Enter gives the typed answer to the master: the next question.
+        TypeInFront(QStringLiteral("-"));
+        PressInFront(frame, Qt::Key_Return);
+        EXPECT_NE(m_app->GetInputPrompt(), prompt);
+        PressInFront(frame, Qt::Key_Escape);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_FALSE(frame->OutputBar()->isVisible());
+    }
+    EXPECT_EQ(mask->currentText(), maskBefore);
+    EXPECT_EQ(m_params->m_strPointPrefix, storedBefore);
+}
