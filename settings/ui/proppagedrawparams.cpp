@@ -4,6 +4,7 @@
 #include "geometry/linefont.h"
 #include "geometry/linefontlist.h"
 #include "geometry/planarmath.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "settings/paramscommon.h"
@@ -19,6 +20,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+
+namespace {
+enum : unsigned { IDS_BAD_FONT_FILE = 2025 };
+} // namespace
 
 // ---------------------------------------------------------------- base
 
@@ -563,7 +568,15 @@ void CICPropPageAnnotation::OnFontButton(bool altCtrl)
     if (suffix == QLatin1String("shp") || suffix == QLatin1String("kvfonttxt")) {
         CICLineFont font;
         const int read = suffix == QLatin1String("shp") ? font.ImportShapeFont(path) : font.ImportText(path);
-        if (!read || !font.Store(kv::JoinPath(folder, title + QStringLiteral(".kvfont"))))
+        if (!read)
+            return;
+        // Any file reads as a shape font; one without a single shape is
+        // not a font and would leave the inscriptions blank.
+        if (suffix == QLatin1String("shp") && font.GetGlyphCount() == 0) {
+            kv::MessageBoxId(IDS_BAD_FONT_FILE);
+            return;
+        }
+        if (!font.Store(kv::JoinPath(folder, title + QStringLiteral(".kvfont"))))
             return;
     }
     // The font the block will be bound to is read now: a wrong one is told

@@ -461,6 +461,48 @@ TEST_F(PropSheetTest, FontButtonConvertsATextFontIntoTheFontsFolder)
     EXPECT_EQ(page.Edit(CICPropPageAnnotation::IDC_FONT)->text(), QStringLiteral("Arial"));
 }
 
+// A file chosen as a shape font that holds no shape is told and leaves the
+// fonts folder and the font field as they were; a real one is taken.
+TEST_F(PropSheetTest, ShapeFileWithoutShapesIsToldAndNotTaken)
+{
+    const QString fonts = m_dir.filePath(QStringLiteral("fonts"));
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    m_params.m_strProgramPath = m_dir.path();
+    const struct { const char* file; QByteArray content; bool taken; } cases[] = {
+        {"Junk.shp", QByteArray("\x01\x9c\xffrandom bytes, no shape header\n"), false},
+        {"Empty.shp", QByteArray(), false},
+        {"Mini.shp", QByteArray(";; one shape\r\n*0,4,MINI\r\n10,2,0,0\r\n*65,9,a\r\n2,8,(3,0),1,8,(4,5),0\r\n"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_pick = m_dir.filePath(QString::fromLatin1(c.file));
+        {
+            QFile file(m_pick);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        const QString title = QFileInfo(m_pick).completeBaseName();
+        CICPropSheetVuredaruzaz sheet(m_params);
+        QStringList told;
+        QString field;
+        QTimer::singleShot(0, [&] {
+            QTabBar* bar = sheet.Tabs()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+            CICPropPage* page = sheet.AnnotationPage(0);
+            kv::CurrentRecordingService()->Clear();
+            QTest::mouseClick(page->ItemAs<QAbstractButton>(CICPropPageAnnotation::IDC_FONT_BUTTON), Qt::LeftButton);
+            for (const auto& entry : kv::CurrentRecordingService()->shown)
+                told << entry.text;
+            field = page->Edit(CICPropPageAnnotation::IDC_FONT)->text();
+            QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+        sheet.exec();
+        EXPECT_EQ(told, c.taken ? QStringList() : QStringList{kv::LoadStr(2025)});
+        EXPECT_EQ(QFile::exists(fonts + QLatin1Char('/') + title + QStringLiteral(".kvfont")), c.taken);
+        EXPECT_EQ(field == title, c.taken);
+    }
+}
+
 TEST_F(PropSheetTest, TextPageClampsColumnsAndFontSizes)
 {
     CICPropPageGrid page(m_params);
