@@ -123,6 +123,16 @@ void CGridCtrl::paintEvent(QPaintEvent* event)
         target.setClipRect(clip);
         OnDraw(&target, clip);
     }
+    // The divider being dragged shows as an inverted 2-pixel bar at the
+    // pointer, across the whole client area.
+    if (m_nSizingLine >= 0 && (m_MouseMode == MOUSE_SIZING_COL || m_MouseMode == MOUSE_SIZING_ROW)) {
+        const QRect client = viewport()->rect();
+        const QRect bar = m_MouseMode == MOUSE_SIZING_COL ? QRect(m_nSizingLine, 0, 2, client.height())
+                                                          : QRect(0, m_nSizingLine, client.width(), 2);
+        target.setClipRect(clip);
+        target.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        target.fillRect(bar, Qt::white);
+    }
 }
 
 void CGridCtrl::OnDraw(QPainter* dc, const QRect& clip)

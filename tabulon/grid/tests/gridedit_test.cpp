@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -432,6 +433,40 @@ TEST(GridMouseTest, CornerSelectsAllAndClickOnFocusCellEdits)
 
 // A person's double click: press, release, double click, release, with the
 // pointer resting on the divider between column 1 and column 2.
+// While a divider is dragged a bar follows the pointer over the cells (a
+// column's over the grid's height, a row's over its width) and goes at the
+// release.
+TEST(GridMouseTest, DraggedDividerShowsABarAtThePointer)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    const QImage before = grid.viewport()->grab().toImage();
+    for (const bool column : {true, false}) {
+        QPoint divider;
+        ASSERT_TRUE(grid.GetCellOrigin(column ? 0 : 2, column ? 2 : 0, &divider));
+        if (column)
+            divider += QPoint(0, 5);
+        else
+            divider += QPoint(5, 0);
+        QTest::mouseMove(grid.viewport(), divider);
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+        ASSERT_EQ(grid.GetMouseMode(), column ? CGridCtrl::MOUSE_SIZING_COL : CGridCtrl::MOUSE_SIZING_ROW);
+        const QPoint to = column ? QPoint(divider.x() + 30, 100) : QPoint(200, divider.y() + 30);
+        QMouseEvent move(QEvent::MouseMove, to, grid.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &move);
+        const QImage during = grid.viewport()->grab().toImage();
+        // Far along the bar, in a cell of the other columns or rows.
+        const QPoint far = column ? QPoint(to.x(), 120) : QPoint(300, to.y());
+        EXPECT_NE(during.pixel(far), before.pixel(far)) << column;
+        EXPECT_EQ(during.pixel(far + (column ? QPoint(20, 0) : QPoint(0, 8))),
+                  before.pixel(far + (column ? QPoint(20, 0) : QPoint(0, 8)))) << column;
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+        const QImage after = grid.viewport()->grab().toImage();
+        EXPECT_EQ(after.pixel(far), before.pixel(far)) << column;
+    }
+}
+
 TEST(GridMouseTest, DoubleClickOnAColumnDividerFitsTheColumn)
 {
     EditGrid grid;
