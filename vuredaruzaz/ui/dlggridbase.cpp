@@ -307,7 +307,9 @@ void CDlgGrid::RunKeyCommand(unsigned id, bool shift)
 {
     // A command that can act ends the cell being edited first, so that its
     // text stays in its own row; one that cannot leaves the typing going on.
-    if (m_grid->GetInPlaceControl() != nullptr && (!IsCommandEnabled(id) || !EndCellEdit()))
+    // The table's rows are checked by OK only: a row still being filled in
+    // does not stop the command.
+    if (m_grid->GetInPlaceControl() != nullptr && (!IsCommandEnabled(id) || !CDlgGrid::EndCellEdit()))
         return;
     m_bCommandShift = shift;
     OnCommand(id);

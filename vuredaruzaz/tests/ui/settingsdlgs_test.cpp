@@ -4,6 +4,7 @@
 #include "model/ui/dlgdoublevalue.h"
 #include "platform/messages.h"
 #include "tabulon/field.h"
+#include "tabulon/grid/dbgrid.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -190,6 +191,30 @@ TEST(SettingsDialogsTest, DrawingParametersRefuseARangeWithItsBounds)
     }
     EXPECT_DOUBLE_EQ(maxZoom, 10);
     EXPECT_DOUBLE_EQ(zoomStep, 1.1);
+}
+
+// Ctrl+A pressed in a number being typed appends the next row at once:
+// the row still without its pattern is checked by OK only.
+TEST(SettingsDialogsTest, LineStylesAppendFromTheCellBeingTyped)
+{
+    std::vector<CICLineStyleNamed> styles;
+    CICDlgLineStyles dialog(&styles);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    kv::CurrentRecordingService()->Clear();
+    const auto press = [](Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers) {
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, text, modifiers);
+    };
+    press(Qt::Key_A, QString(), Qt::ControlModifier);
+    press(Qt::Key_5, QStringLiteral("5"), Qt::NoModifier);
+    ASSERT_NE(dialog.Grid()->GetInPlaceControl(), nullptr);
+    press(Qt::Key_A, QString(), Qt::ControlModifier);
+    CICDataSetLineStyleDictionary& table = dialog.Table();
+    ASSERT_EQ(table.GetNumRecords(), 2);
+    EXPECT_EQ(table.GetField(CICDataSetLineStyleDictionary::colKind)->GetAsString(table.GetRecordPtr(0)),
+              QStringLiteral("5"));
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.empty());
+    dialog.reject();
 }
 
 TEST(SettingsDialogsTest, LineStylesDropRowsWithoutANumberAndKeepBadPatternsOpen)
