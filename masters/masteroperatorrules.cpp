@@ -692,7 +692,10 @@ QString CICMasterOperator::ChooseModuleFile(CICMasterHost* host, const QString& 
 
 QString CICMasterOperator::ChooseModuleOperand()
 {
-    const QString path = ChooseModuleFile(m_pHost, m_pCurrent->GetPrompt());
+    // The dialog asks to choose the module, as the operator list's does;
+    // the operand's prompt asks to type it.
+    enum : unsigned { IDS_CHOOSE_MODULE = 16751 };
+    const QString path = ChooseModuleFile(m_pHost, kv::LoadStr(IDS_CHOOSE_MODULE));
     return path.isEmpty() ? path : Quoted(RelativeModuleName(path));
 }
 

@@ -90,6 +90,7 @@ protected:
             QTest::keyClick(dialog->Grid(), Qt::Key_Return);
         });
         steps.Answer<QFileDialog>([this](QFileDialog* dialog) {
+            m_titles << dialog->windowTitle();
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
             name->setText(m_savePath);
@@ -244,12 +245,42 @@ TEST_F(ModuleProgramTest, ModuleParameterTableCancelledWritesNoRow)
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
         QTest::qWait(50);
         EXPECT_TRUE(asked);
+        ASSERT_FALSE(m_titles.isEmpty());
+        EXPECT_EQ(m_titles.last(), QStringLiteral("Выберите вызываемый модуль"));
         EXPECT_EQ(doc->m_interpreter.GetActiveMaster(), nullptr);
         EXPECT_EQ(doc->m_algorithm.GetNumRecords(), count);
         EXPECT_EQ(doc->m_algorithm.GetCurrentLine(), line);
         EXPECT_NE(doc->m_algorithm.GetOperatorIdAt(line), 1028);
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
     }
+}
+
+// "Модуль" started on a new document and given up, at the file dialog and
+// then at the input line, leaves the document unchanged: closing it asks
+// nothing.
+TEST_F(ModuleProgramTest, ModuleMasterGivenUpLeavesANewDocumentUnchanged)
+{
+    m_params->m_bAutoStartMaster = 1;
+    ASSERT_FALSE(m_doc->IsModified());
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        ModalSteps steps;
+        steps.Answer<vuredaruzaz::CDlgOperators>([](vuredaruzaz::CDlgOperators* dialog) {
+            Type(dialog->LocateEdit(), QStringLiteral("Модуль"));
+            dialog->Grid()->setFocus();
+            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
+        });
+        steps.Answer<QFileDialog>([](QFileDialog*) {});
+        PressInFront(m_app->MainFrame(), Qt::Key_6, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        QTest::qWait(50);
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        PressInFront(m_app->MainFrame(), Qt::Key_Escape);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        EXPECT_FALSE(m_doc->IsModified());
+    }
+    EXPECT_TRUE(m_app->CloseActiveDocument());
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
 }
 
 // A block that makes a point and uses it, and changes a line made before
