@@ -372,10 +372,6 @@ void CDlgChoiseStandart::Fill()
     files.AddDir(folder, QStringLiteral("*.grd"), false, 0, false);
     for (const CFileInfo& info : files)
         m_list->addItem(info.GetFileTitle());
-    // The first set is chosen at once, so Enter takes it (the only one,
-    // often) without a click.
-    if (m_list->count() > 0)
-        m_list->setCurrentRow(0);
 }
 
 int CDlgChoiseStandart::exec()

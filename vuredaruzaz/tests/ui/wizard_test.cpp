@@ -285,9 +285,9 @@ TEST_F(WizardTest, EnterGoesOnPageByPageAndFinishesOnTheLastPage)
     EXPECT_FALSE(again.FinishButton()->isDefault());
 }
 
-// The size-sign page opens the list of the folder's sets with the first
-// one chosen: Enter takes the only set, as Enter goes on on every page.
-TEST_F(WizardTest, EnterTakesTheOnlySetOfTheSizeSignPage)
+// The size-sign page opens the list of the folder's sets with none chosen:
+// Enter does nothing until the user chooses one, then takes it.
+TEST_F(WizardTest, TheSetListTakesOnlyAChosenSet)
 {
     WriteSet(QStringLiteral("Женский"), true);
     CICWizardAlgNew wizard(kMillimetres);
@@ -297,16 +297,23 @@ TEST_F(WizardTest, EnterTakesTheOnlySetOfTheSizeSignPage)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
     wizard.FilePage()->NameEdit()->setText(QStringLiteral("Жакет"));
     QString offered;
-    QTimer::singleShot(0, [&offered] {
+    bool stayed = false;
+    QTimer::singleShot(0, [&offered, &stayed] {
         auto* chooser = qobject_cast<CDlgChoiseStandart*>(QApplication::activeModalWidget());
         ASSERT_NE(chooser, nullptr);
+        QApplication::setActiveWindow(chooser);
+        chooser->List()->setFocus();
         offered = chooser->List()->count() == 1 ? chooser->List()->item(0)->text() : QString();
         QTest::keyClick(chooser->List(), Qt::Key_Return);
+        stayed = chooser->isVisible();
+        QTest::keyClick(chooser->List(), Qt::Key_Space);
+        QTest::keyClick(chooser->List(), Qt::Key_Return);
         if (chooser->isVisible())
-            chooser->reject();   // Enter did nothing
+            chooser->reject();   // the chosen set was not taken
     });
     QTest::keyClick(wizard.FilePage()->NameEdit(), Qt::Key_Return);
     EXPECT_EQ(offered, QStringLiteral("Женский"));
+    EXPECT_TRUE(stayed);
     ASSERT_EQ(wizard.CurrentPage(), wizard.SizesignPage());
     EXPECT_EQ(wizard.SizesignPage()->SetName(), QStringLiteral("Женский"));
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &wizard, Qt::Key_Return);
