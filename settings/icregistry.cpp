@@ -50,7 +50,20 @@ bool CICRegistry::OnValue(const QString&, const QString& valueName, const CRegis
 {
     if (depth < 0 || size_t(depth) >= m_keyStack.size())
         return false;
-    m_keyStack[size_t(depth)]->values.emplace_back(valueName, value.GetRegValue());
+    // Support reads texts, numbers and lists; binary and unknown values
+    // (tool bar states and the like) give no line.
+    switch (value.GetType()) {
+    case kv::RegSz:
+    case kv::RegExpandSz:
+    case kv::RegLink:
+    case kv::RegDword:
+    case kv::RegDwordBigEndian:
+    case kv::RegMultiSz:
+        m_keyStack[size_t(depth)]->values.emplace_back(valueName, value.GetRegValue());
+        break;
+    default:
+        break;
+    }
     return true;
 }
 

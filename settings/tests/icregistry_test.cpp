@@ -84,7 +84,6 @@ TEST_F(RegistryExportTest, ValuesAreWrittenInFormsThatReadBack)
         {"Path", kv::RegValue::FromString(QStringLiteral("C:\\Data")), u"\"Path\"=\"C:\\\\Data\""},
         {"Say \"hi\"", kv::RegValue::FromString(QStringLiteral("a \"b\" c")), u"\"Say \\\"hi\\\"\"=\"a \\\"b\\\" c\""},
         {"", kv::RegValue::FromString(QStringLiteral("default")), u"@=\"default\""},
-        {"Bin", kv::RegValue::FromBinary(QByteArray("\x01\xab", 2)), u"\"Bin\"=hex:01,ab"},
         {"List", kv::RegValue::FromMultiString({QStringLiteral("a"), QStringLiteral("b")}), u"\"List\"=hex(7):61,00,62,00,00"},
         {"Big", kv::RegValue::FromDwordBigEndian(1), u"\"Big\"=hex(5):00,00,00,01"},
         {"Temp", kv::RegValue::FromString(QStringLiteral("%TEMP%\\kv"), true), u"\"Temp\"=\"%TEMP%\\\\kv\""},
@@ -98,6 +97,35 @@ TEST_F(RegistryExportTest, ValuesAreWrittenInFormsThatReadBack)
     const QStringList lines = Export();
     for (const auto& c : cases)
         EXPECT_TRUE(lines.contains(QString::fromUtf16(c.line))) << c.name << "\n" << lines.join('\n').toStdString();
+}
+
+TEST_F(RegistryExportTest, BinaryAndUnknownValuesGiveNoLine)
+{
+    const struct {
+        const char* name;
+        kv::RegValue value;
+    } cases[] = {
+        {"Bin", kv::RegValue::FromBinary(QByteArray("\x01\xab", 2))},
+        {"None", kv::RegValue{kv::RegNone, QByteArray("\x01", 1)}},
+        {"Qword", kv::RegValue{11, QByteArray(8, '\x02')}},
+    };
+    for (const auto& c : cases) {
+        CRegistryValue v;
+        v.SetRegValue(c.value);
+        ASSERT_TRUE(m_user.WriteValue(kBranch + QStringLiteral("\\Bars"), QString::fromLatin1(c.name), v));
+    }
+    ASSERT_TRUE(m_user.WriteDword(kBranch + QStringLiteral("\\Bars"), QStringLiteral("After"), 7));
+
+    const QStringList lines = Export();
+    EXPECT_EQ(lines, (QStringList{
+                         "REGEDIT4",
+                         "",
+                         "[HKEY_CURRENT_USER\\Software\\Kroveta\\325]",
+                         "",
+                         "[HKEY_CURRENT_USER\\Software\\Kroveta\\325\\Bars]",
+                         "\"After\"=dword:00000007",
+                         "",
+                     }));
 }
 
 TEST_F(RegistryExportTest, SecretValuesAreLeftOut)
