@@ -639,10 +639,7 @@ void CICDetal::Spread(SpreadCuts& cuts, int extendCut)
             int p1 = -1, p2 = -1;
             contour->InsertCutPoints(against, cuts.names1[qsizetype(i)], cuts.names2[qsizetype(i)],
                                      cuts.patterns[qsizetype(i)], counter, p1, p2, extendCut);
-            // A marking line the fold crosses once has one crossing for both
-            // ends; its two parts still go with their sides, so they are
-            // detached as well.
-            if (p1 < 0 || p2 < 0 || (p1 == p2 && contour->IsClosed()))
+            if (p1 < 0 || p2 < 0 || p1 == p2)
                 continue;
             const CICGeomPoint* g1 = contour->GetPointGeom(p1);
             const CICGeomPoint* g2 = contour->GetPointGeom(p2);

@@ -9,8 +9,6 @@
 #include "draft/detalcontour.h"
 #include "draft/draftrecordref.h"
 
-#include <functional>
-
 class CICDraft;
 class CICDetalContourModel;
 
@@ -172,12 +170,6 @@ private:
     void OpenAt(int p, int type, const QString& pointName, const CICDetalTransform& before,
                 const CICDetalTransform& after, const CICGeomPoint& centre, const CICDetalDart& dart,
                 const CICDetalCutInfo& cut, int& counter, int& shift, BYTE* copies[2]);
-    // Moves an open contour the cut crosses, each part with its side (move
-    // gets the record and transform, null to ask only; it answers whether
-    // the record was not moved yet).
-    void TransformAcross(const CICDetalTransform& a, const CICDetalTransform& b, const CICGeomPoint& centre,
-                         const CICGeomLine* divider, const CICDetalCutInfo& cut,
-                         const std::function<bool(const CICDraftRecordRef&, const CICDetalTransform*)>& move);
     // The marking contour point, new segment, point over the given points.
     void AddMarkLine(CICDetalObjectArray& marks, BYTE* from, BYTE* to, const CICDetalCutInfo& cut, int& counter);
     [[noreturn]] void RaiseParse(unsigned id, const QString& a, const QString& b = QString()) const;

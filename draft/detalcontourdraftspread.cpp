@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -109,22 +108,6 @@ void CICDetalContourDraft::TransformDraftObjects(const CICDetalTransform& a, con
         const double v = divider->SideOfPoint(p);
         return std::fabs(v) < near ? nullptr : (v > 0 ? &b : &a);
     };
-    if (side == 0 && !IsClosed() && divider) {
-        TransformAcross(a, b, centre, divider, cut, [&](const CICDraftRecordRef& ref, const CICDetalTransform* t) {
-            const auto found = std::find(records.begin(), records.end(), ref.Get());
-            const bool moved = found != records.end() && size_t(found - records.begin()) < done.size()
-                               && done[size_t(found - records.begin())];
-            if (t)
-                move(ref, t);
-            return !moved;
-        });
-        for (auto* list : {&m_notches, &m_obliquePoints, &m_obliqueEnds}) {
-            for (const CICDraftRecordRef& ref : *list)
-                move(ref, bySide(ref));
-        }
-        UpdateLineParamsChecked(0);
-        return;
-    }
     for (int j = 0; j < n; ++j)
         move(m_lines[size_t(j)], byPosition(j));
     for (int j = 0; j < int(m_points.size()); ++j) {
@@ -179,63 +162,6 @@ void CICDetalContourDraft::TransformDraftObjects(const CICDetalTransform& a, con
         // At A the copy moved by a follows the one moved by b; at B the reverse.
         AddMarkLine(*cut.marks, atA[1], atB[0], cut, counter);
         AddMarkLine(*cut.marks, atA[0], atB[1], cut, counter);
-    }
-}
-
-void CICDetalContourDraft::TransformAcross(const CICDetalTransform& a, const CICDetalTransform& b,
-                                           const CICGeomPoint& centre, const CICGeomLine* divider,
-                                           const CICDetalCutInfo& cut,
-                                           const std::function<bool(const CICDraftRecordRef&, const CICDetalTransform*)>& move)
-{
-    // An open chain (a marking line) that the fold crosses: each line and
-    // point goes with the side it lies on, not by its place in the chain,
-    // which only an outline crossed at both fold ends has.
-    const int n = GetLineCount();
-    const double near = GetNearDistance();
-    std::vector<const CICDetalTransform*> lineMoves(size_t(n), nullptr);
-    for (int j = 0; j < n; ++j) {
-        const CICGeomLine* line = GetLine(j);
-        if (!line)
-            continue;
-        CICGeomPoint mid;
-        line->GetPointAt(0.5 * (m_start[size_t(j)] + m_end[size_t(j)]), &mid.x, &mid.y);
-        lineMoves[size_t(j)] = divider->SideOfPoint(&mid) >= 0 ? &b : &a;
-    }
-    // A point on the fold between lines that part opens there; the points
-    // are moved first, the openings made afterwards from the last one back.
-    std::vector<int> openings;
-    for (int j = 0; j < int(m_points.size()); ++j) {
-        const CICGeomPoint* p = GetPointGeom(j);
-        const double v = p ? divider->SideOfPoint(p) : 0.0;
-        const CICDetalTransform* before = j > 0 && j - 1 < n ? lineMoves[size_t(j - 1)] : nullptr;
-        const CICDetalTransform* after = j < n ? lineMoves[size_t(j)] : nullptr;
-        if (!p || std::fabs(v) >= near)
-            move(m_points[size_t(j)], v > 0 ? &b : &a);
-        else if (before && after && before != after) {
-            if (move(m_points[size_t(j)], nullptr))
-                openings.push_back(j);
-        } else
-            move(m_points[size_t(j)], before ? before : after);
-    }
-    for (int j = 0; j < n; ++j)
-        move(m_lines[size_t(j)], lineMoves[size_t(j)]);
-    UpdateLineParamsChecked(0);
-    int localCounter = 1;
-    int& counter = cut.counter ? *cut.counter : localCounter;
-    CICGeomPoint d, e;
-    divider->GetStartPoint(&d);
-    divider->GetEndPoint(&e);
-    const CICDetalDart none;
-    for (auto it = openings.rbegin(); it != openings.rend(); ++it) {
-        const int j = *it;
-        const CICGeomPoint* p = GetPointGeom(j);
-        if (!p)
-            continue;
-        const bool nearD = Distance2dPlain(p->x, p->y, d.x, d.y) < Distance2dPlain(p->x, p->y, e.x, e.y);
-        int shift = 0;
-        BYTE* copies[2] = {};
-        OpenAt(j, 0, nearD ? cut.name1 : cut.name2, *lineMoves[size_t(j - 1)], *lineMoves[size_t(j)], centre, none,
-               cut, counter, shift, copies);
     }
 }
 

@@ -1700,27 +1700,7 @@ protected:
     // from its point to the next one.
     std::vector<CICGeomPoint> Outline(bool* joined, double tolerance = 1e-6)
     {
-        return Chain(dynamic_cast<const CICDetalContourDraft*>(Piece(QStringLiteral("Ю"))->GetDetal().GetBorder()),
-                     joined, tolerance);
-    }
-    // The same for every marking line of the piece.
-    std::vector<std::vector<CICGeomPoint>> Marks(bool* joined)
-    {
-        std::vector<std::vector<CICGeomPoint>> marks;
-        *joined = true;
-        const CICDetal& detal = Piece(QStringLiteral("Ю"))->GetDetal();
-        for (int i = 0; i < detal.GetObjectCount(); ++i) {
-            const auto* c = dynamic_cast<const CICDetalContourDraft*>(detal.GetObjectAt(i));
-            if (c == nullptr || !c->HasKind(KV_RUNTIME_CLASS(CICDetalKindMark)))
-                continue;
-            bool one = false;
-            marks.push_back(Chain(c, &one, 1e-6));
-            *joined = *joined && one;
-        }
-        return marks;
-    }
-    static std::vector<CICGeomPoint> Chain(const CICDetalContourDraft* border, bool* joined, double tolerance)
-    {
+        const auto* border = dynamic_cast<const CICDetalContourDraft*>(Piece(QStringLiteral("Ю"))->GetDetal().GetBorder());
         std::vector<CICGeomPoint> points;
         *joined = border != nullptr;
         if (border == nullptr)
@@ -1782,35 +1762,6 @@ TEST_F(OpeningFoldTest, FoldMeetsASmoothWaistBeyondItsEnds)
     }
     EXPECT_EQ(atTop, 2);
     EXPECT_EQ(atHem, 2);
-}
-
-TEST_F(OpeningFoldTest, MarkingLinesCrossedOnceGoWithTheirSides)
-{
-    // Kept with the outline, the hip line B0 B3 and the dart's right leg each
-    // cross the fold on x = 105 once: every part moves 20 to its own side and
-    // the crossing opens into two points 40 apart, none left in the opening.
-    ASSERT_EQ(RunDart(QStringLiteral("G1 - 105 40|G2 - 105 260"),
-                      {{SEGMENT, "hl B0 B3"}, {1064, "Ю 0 B0 hl B3"}, {OPEN_PIECE, "Ю 0 G1 40 0 G2 40 0 а"}}),
-              QString());
-    bool joined = false;
-    const std::vector<std::vector<CICGeomPoint>> marks = Marks(&joined);
-    EXPECT_TRUE(joined);
-    ASSERT_EQ(marks.size(), 2u);
-    const double hip[][2] = {{-20, 220}, {85, 220}, {125, 220}, {220, 220}};
-    const double dart[][2] = {{60, 300}, {80, 200}, {85, 225}, {125, 225}, {140, 300}};
-    for (const auto& mark : marks) {
-        const bool isHip = !mark.empty() && mark.front().y < 250.0;
-        const auto* expected = isHip ? hip : dart;
-        ASSERT_EQ(mark.size(), isHip ? std::size(hip) : std::size(dart));
-        for (size_t j = 0; j < mark.size(); ++j) {
-            EXPECT_NEAR(mark[j].x, expected[j][0], 1e-6) << isHip << " " << j;
-            EXPECT_NEAR(mark[j].y, expected[j][1], 1e-6) << isHip << " " << j;
-        }
-    }
-    const std::vector<CICGeomPoint> outline = Outline(&joined);
-    EXPECT_TRUE(joined);
-    for (const CICGeomPoint& p : outline)
-        EXPECT_TRUE(p.x <= 85.0 + 1e-6 || p.x >= 125.0 - 1e-6) << p.x << " " << p.y;
 }
 
 TEST_F(OpeningFoldTest, FoldThatCrossesNoOutlineIsRefused)
