@@ -1,12 +1,14 @@
 #include "settings/ui/dlggrid.h"
 
 #include "geometry/exception.h"
+#include "platform/ui/keyboardkeys.h"
 #include "settings/auxtables.h"
 #include "settings/ui/locateedit.h"
 #include "tabulon/dataset.h"
 #include "tabulon/grid/dbgrid.h"
 #include "tabulon/grid/inplaceedit.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -97,32 +99,62 @@ CDlgGrid::CDlgGrid(QWidget* parent)
     // The check and what follows it read the table: only once the grid has
     // written the cell's text into its record.
     connect(m_grid, &CGridCtrl::editStored, this, [this] { OnCellEditEnded(); });
-    const struct
-    {
-        QKeySequence key;
-        void (CDlgGrid::*command)();
-        bool (CDlgGrid::*can)() const;
-    } rowKeys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_I), &CDlgGrid::OnInsertKey, &CDlgGrid::CanInsert},
-        {QKeySequence(Qt::CTRL | Qt::Key_A), &CDlgGrid::AppendRecord, &CDlgGrid::CanAppend},
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), &CDlgGrid::DeleteRecord, &CDlgGrid::CanDelete},
-    };
-    for (const auto& [key, command, can] : rowKeys) {
-        auto* shortcut = new QShortcut(key, this);
+    for (const RowKey& rowKey : RowKeys()) {
+        auto* shortcut = new QShortcut(QKeySequence(rowKey.key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, command = command, can = can] {
-            // A key that can act ends the cell being edited first, so that
-            // its text stays in its own row; one that cannot leaves the
-            // typing going on.
-            if (m_grid->GetInPlaceControl() != nullptr) {
-                if (!(this->*can)())
-                    return;
-                GridKillInPlaceEdit();
-            }
-            (this->*command)();
-        });
+        connect(shortcut, &QShortcut::activated, this, [this, &rowKey] { RunRowKey(rowKey); });
     }
+    // The cell editor would keep Ctrl+A and Ctrl+Y for its own text.
+    qApp->installEventFilter(this);
     new CGridDialogKeys(this, m_grid);
+}
+
+const std::vector<CDlgGrid::RowKey>& CDlgGrid::RowKeys()
+{
+    static const std::vector<RowKey> keys = {
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_I), &CDlgGrid::OnInsertKey, &CDlgGrid::CanInsert},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_A), &CDlgGrid::AppendRecord, &CDlgGrid::CanAppend},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Y), &CDlgGrid::DeleteRecord, &CDlgGrid::CanDelete},
+    };
+    return keys;
+}
+
+void CDlgGrid::RunRowKey(const RowKey& rowKey)
+{
+    // A key that can act ends the cell being edited first, so that its text
+    // stays in its own row; one that cannot leaves the typing going on.
+    if (m_grid->GetInPlaceControl() != nullptr) {
+        if (!(this->*rowKey.can)())
+            return;
+        GridKillInPlaceEdit();
+    }
+    (this->*rowKey.command)();
+}
+
+bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // In a cell being edited the row keys are the dialog's all the same.
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget == m_grid || m_grid->GetInPlaceControl() == nullptr
+        || !m_grid->isAncestorOf(widget))
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    for (const RowKey& rowKey : RowKeys()) {
+        if (rowKey.key != QKeyCombination(modifiers, Qt::Key(key->key()))
+            && rowKey.key != QKeyCombination(modifiers, Qt::Key(kv::PhysicalKey(key))))
+            continue;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->ignore();   // the shortcut runs it
+            return true;
+        }
+        // A letter of another layout that no shortcut matched.
+        RunRowKey(rowKey);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 CDlgGrid::~CDlgGrid()

@@ -6,8 +6,8 @@
 // mode a double click on a data cell runs OK. Ctrl+I inserts a row at the
 // current one, Ctrl+A appends one (also to an empty table), Ctrl+Y deletes
 // the current row while others are left; in a cell being edited they first
-// end the edit, or leave it going on where they cannot act. The keys a
-// cell editor uses itself (Ctrl+A selects the text typed) stay the editor's.
+// end the edit, or leave it going on where they cannot act; the cell
+// editor's own use of them (Ctrl+A selecting the text typed) gives way.
 
 #include <QDialog>
 #include <QKeySequence>
@@ -94,6 +94,7 @@ protected:
     bool CanDelete() const;
     void FitColumns();
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     CICDataSet* m_pDataSet = nullptr;
     CICField* m_pLocateField = nullptr;
@@ -107,4 +108,14 @@ protected:
     bool m_bFitScreenHeight = false;
     bool m_bSetUp = false;
     unsigned m_nHelpTopic = 0;
+
+private:
+    struct RowKey
+    {
+        QKeyCombination key;
+        void (CDlgGrid::*command)();
+        bool (CDlgGrid::*can)() const;
+    };
+    static const std::vector<RowKey>& RowKeys();
+    void RunRowKey(const RowKey& rowKey);
 };

@@ -299,11 +299,10 @@ TEST_F(GearDialogTest, ModelAccessoriesAppendOneChosenRowAndRebuildTheKit)
     EXPECT_EQ(info->m_arRanges.value(0), QStringLiteral("44"));
 }
 
-// In a cell being edited Ctrl+A and Ctrl+Y are the cell editor's (select
-// all, redo): no row comes or goes and the text typed so far ("B7" after
-// the code Z9) stays in its row. Ctrl+I, a row key the editor has no use
-// for, inserts after the cell edit has ended, so the text stays in its
-// own row.
+// In a cell being edited the row keys are the dialog's, not the cell
+// editor's (select all, redo): each ends the edit first, so that the text
+// typed so far ("B7" after the code Z9) stays in its own row, then Ctrl+A
+// appends a row, Ctrl+I inserts one and Ctrl+Y deletes the row.
 TEST_F(GearDialogTest, RowKeysInACellBeingEditedKeepTheTextInItsRow)
 {
     const struct
@@ -311,9 +310,9 @@ TEST_F(GearDialogTest, RowKeysInACellBeingEditedKeepTheTextInItsRow)
         Qt::Key key;
         QStringList codes;
     } keys[] = {
-        {Qt::Key_A, {"A1", "Z9B7"}},
+        {Qt::Key_A, {"A1", "Z9B7", ""}},
         {Qt::Key_I, {"A1", "", "Z9B7"}},
-        {Qt::Key_Y, {"A1", "Z9B7"}},
+        {Qt::Key_Y, {"A1"}},
     };
     for (const auto& press : keys) {
         WriteCatalogue();
@@ -335,9 +334,7 @@ TEST_F(GearDialogTest, RowKeysInACellBeingEditedKeepTheTextInItsRow)
         QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_7, QStringLiteral("7"), Qt::NoModifier);
         QTest::keyClick(editor, press.key, Qt::ControlModifier);
         const std::string name = QKeySequence(Qt::CTRL | press.key).toString().toStdString();
-        EXPECT_EQ(grid->GetInPlaceControl(), press.key == Qt::Key_I ? nullptr : editor) << name;
-        if (QWidget* open = grid->GetInPlaceControl())
-            QTest::keyClick(open, Qt::Key_Return);
+        EXPECT_EQ(grid->GetInPlaceControl(), nullptr) << name;
         CICDataSetGearDictionary& table = dialog.Table();
         QStringList codes;
         for (int row = 0; row < table.GetNumRecords(); ++row)
