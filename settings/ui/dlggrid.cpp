@@ -134,13 +134,9 @@ void CDlgGrid::RunRowKey(const RowKey& rowKey)
 bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
 {
     // In a cell being edited the row keys are the dialog's all the same.
-    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+    const QKeyEvent* key = m_grid->KeyForInPlaceEditor(watched, event);
+    if (key == nullptr)
         return QDialog::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget == m_grid || m_grid->GetInPlaceControl() == nullptr
-        || !m_grid->isAncestorOf(widget))
-        return QDialog::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     for (const RowKey& rowKey : RowKeys()) {
         if (rowKey.key != QKeyCombination(modifiers, Qt::Key(key->key()))

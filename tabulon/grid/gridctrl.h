@@ -8,6 +8,7 @@
 #include "tabulon/grid/gridcell.h"
 
 #include <QAbstractScrollArea>
+#include <QKeyEvent>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
@@ -203,6 +204,9 @@ public:
     // Ends an open in-place editor wherever the focus is: its text is
     // stored as Enter stores it.
     void EndInPlaceEdit();
+    // The key (a shortcut check or a press) an event filter sees on its way
+    // to the open in-place editor, or null: lets a dialog keep its own keys.
+    const QKeyEvent* KeyForInPlaceEditor(QObject* watched, QEvent* event) const;
 
     // ---- hooks and extensions
     bool IsCellEditable(const CCellID& cell) const { return IsCellEditable(cell.row, cell.col); }

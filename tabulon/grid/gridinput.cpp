@@ -1018,3 +1018,13 @@ bool CGridCtrl::event(QEvent* event)
         TakeFont(font());
     return QAbstractScrollArea::event(event);
 }
+
+const QKeyEvent* CGridCtrl::KeyForInPlaceEditor(QObject* watched, QEvent* event) const
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return nullptr;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget == this || GetInPlaceControl() == nullptr || !isAncestorOf(widget))
+        return nullptr;
+    return static_cast<const QKeyEvent*>(event);
+}

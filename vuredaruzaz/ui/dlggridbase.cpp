@@ -321,13 +321,10 @@ bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
     // In a cell being edited the table's keys are the dialog's all the same:
     // the editor would take Ctrl+A, Ctrl+Y and Ctrl+Z for its own text.
     // Cut stays the editor's, the clipboard keys being its own everywhere.
-    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+    const QKeyEvent* key = m_grid->KeyForInPlaceEditor(watched, event);
+    if (key == nullptr)
         return QDialog::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget == m_grid || m_grid->GetInPlaceControl() == nullptr
-        || !m_grid->isAncestorOf(widget))
-        return QDialog::eventFilter(watched, event);
-    const Accel* accel = TableKey(static_cast<QKeyEvent*>(event));
+    const Accel* accel = TableKey(key);
     if (accel == nullptr || accel->id == GridCmd::Cut)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::ShortcutOverride) {
