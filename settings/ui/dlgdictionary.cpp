@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------- translation settings
@@ -218,7 +219,9 @@ bool CICDlgDictionary::Enabled(int id) const
 QString CICDlgDictionary::Normalize(const QString& text)
 {
     QString s = text.trimmed();
-    const qsizetype cr = s.indexOf(QLatin1Char('\r'));
+    // A cell's editor keeps a line break as a bare line feed: the text ends
+    // at the first break of either kind.
+    const qsizetype cr = s.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
     if (cr >= 0)
         s.truncate(cr);
     for (qsizetype i = 0; i < s.size();) {
@@ -259,14 +262,14 @@ void CICDlgDictionary::OnCommand(int id)
             m_grid->InsertColumn(QString(), DT_CENTER | DT_VCENTER | DT_SINGLELINE, focus.col);
             m_grid->SetColumnWidth(focus.col, width);
             m_grid->SetDefaultColumnWidth(focus.col, def);
-            m_grid->update();
+            m_grid->viewport()->update();
             m_grid->SetFocusCell(focus.row, focus.col);
         }
         break;
     case ID_DELETE_COLUMN:
         if (focus.col > 0 && cols >= 2) {
             m_grid->DeleteColumn(focus.col);
-            m_grid->update();
+            m_grid->viewport()->update();
             m_grid->SetFocusCell(focus.row, focus.col < cols - 1 ? focus.col : focus.col - 1);
         }
         break;
@@ -280,7 +283,7 @@ void CICDlgDictionary::OnCommand(int id)
         m_grid->InsertColumn(QString());
         m_grid->SetColumnWidth(cols, width);
         m_grid->SetDefaultColumnWidth(cols, def);
-        m_grid->update();
+        m_grid->viewport()->update();
         break;
     }
     case ID_NORMALIZE:
@@ -290,7 +293,7 @@ void CICDlgDictionary::OnCommand(int id)
                 const QString normal = Normalize(text);
                 if (normal != text) {
                     m_grid->SetItemText(r, focus.col, normal);
-                    m_grid->update();
+                    m_grid->viewport()->update();
                 }
             }
             m_grid->SetFocusCell(focus.row, focus.col);

@@ -12,7 +12,12 @@
 #include "tabulon/field.h"
 #include "tabulon/grid/gridctrl.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -136,6 +141,39 @@ TEST(DlgDictionary, LastPhraseRowStaysAndNormalizeJoinsWords)
               QStringLiteral("oneTwo"));
     EXPECT_EQ(values.GetField(CICDataSetDefaultOperandValues::colOperatorId)->GetAsInteger(values.GetRecordPtr(before)),
               1026);
+}
+
+TEST(DlgDictionary, NormalizeCutsAPastedPhraseAtItsLineBreak)
+{
+    // A phrase pasted into a cell with its line break: the cell's editor
+    // keeps the break as a line feed, and the column's normal form keeps
+    // the first line only.
+    CICTextTable table;
+    table.SetDimensions(1, 1);
+    CICDlgDictionary dialog;
+    dialog.SetTable(&table);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    CGridCtrl* grid = dialog.Grid();
+    QRect cell;
+    ASSERT_TRUE(grid->GetCellRect(1, 1, &cell));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    ASSERT_NE(grid->GetInPlaceControl(), nullptr);
+    QApplication::clipboard()->setText(QStringLiteral(" one  two\r\nthree"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(grid->GetInPlaceControl(), nullptr);
+    EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral(" one  two\nthree"));
+    QAction* normalize = nullptr;
+    for (QAction* action : dialog.findChild<QMenuBar*>()->actions().front()->menu()->actions())
+        if (action->text() == QStringLiteral("Нормализовать столбец"))
+            normalize = action;
+    ASSERT_NE(normalize, nullptr);
+    normalize->trigger();
+    EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("oneTwo"));
 }
 
 TEST(DlgTranslationParams, ListsFollowTheSettingsAndOkWritesThemBack)
