@@ -125,6 +125,20 @@ protected:
     kv::SettingsPickers m_oldPickers;
     uint32_t m_colour = 0x123456;
     QString m_pick;
+    // The font button of the first annotation page clicked (its tab shown
+    // first); the messages it showed.
+    static QStringList ClickFontButton(CICPropSheetVuredaruzaz& sheet)
+    {
+        QTabBar* bar = sheet.Tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+        CICPropPage* page = sheet.AnnotationPage(0);
+        kv::CurrentRecordingService()->Clear();
+        QTest::mouseClick(page->ItemAs<QAbstractButton>(CICPropPageAnnotation::IDC_FONT_BUTTON), Qt::LeftButton);
+        QStringList shown;
+        for (const auto& entry : kv::CurrentRecordingService()->shown)
+            shown << entry.text;
+        return shown;
+    }
     double m_points = 10.5;
 };
 
@@ -358,13 +372,7 @@ TEST_F(PropSheetTest, WrongFontFileIsToldAtEveryChoice)
         CICPropSheetVuredaruzaz sheet(m_params);
         QStringList atChoice, atEnd;
         QTimer::singleShot(0, [&] {
-            QTabBar* bar = sheet.Tabs()->tabBar();
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
-            CICPropPage* page = sheet.AnnotationPage(0);
-            kv::CurrentRecordingService()->Clear();
-            QTest::mouseClick(page->ItemAs<QAbstractButton>(CICPropPageAnnotation::IDC_FONT_BUTTON), Qt::LeftButton);
-            for (const auto& entry : kv::CurrentRecordingService()->shown)
-                atChoice << entry.text;
+            atChoice = ClickFontButton(sheet);
             kv::CurrentRecordingService()->Clear();
             QAbstractButton* apply = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply);
             if (apply->isEnabled())
@@ -486,13 +494,8 @@ TEST_F(PropSheetTest, ShapeFileWithoutShapesIsToldAndNotTaken)
         QStringList told;
         QString field;
         QTimer::singleShot(0, [&] {
-            QTabBar* bar = sheet.Tabs()->tabBar();
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+            told = ClickFontButton(sheet);
             CICPropPage* page = sheet.AnnotationPage(0);
-            kv::CurrentRecordingService()->Clear();
-            QTest::mouseClick(page->ItemAs<QAbstractButton>(CICPropPageAnnotation::IDC_FONT_BUTTON), Qt::LeftButton);
-            for (const auto& entry : kv::CurrentRecordingService()->shown)
-                told << entry.text;
             field = page->Edit(CICPropPageAnnotation::IDC_FONT)->text();
             QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
         });

@@ -44,6 +44,16 @@ using namespace kvtest;
 class MastersAgainTest : public NewDocumentWindowTest
 {
 protected:
+    // The piece master started, the piece named and the triangle's points
+    // and lines picked round it.
+    void PieceMasterOnTheTriangle(const QString& name)
+    {
+        m_app->StartOperatorMaster(1026);
+        ASSERT_NE(Master(), nullptr);
+        Answer(name);
+        for (const char* pick : {"A", "л1", "B", "лбс", "C", "ca"})
+            Pick(QString::fromUtf8(pick));
+    }
     // The rows run and the draft fitted into its view.
     void Draw(const std::vector<std::pair<int, QString>>& rows)
     {
@@ -746,11 +756,7 @@ TEST_F(MastersAgainTest, PieceMadeThroughItsMasterTwice)
     for (const char* name : {"Д2", "Д3"}) {
         SCOPED_TRACE(name);
         const int line = m_doc->m_algorithm.GetCurrentLine();
-        m_app->StartOperatorMaster(1026);
-        ASSERT_NE(Master(), nullptr);
-        Answer(QString::fromUtf8(name));
-        for (const char* pick : {"A", "л1", "B", "лбс", "C", "ca"})
-            Pick(QString::fromUtf8(pick));
+        ASSERT_NO_FATAL_FAILURE(PieceMasterOnTheTriangle(QString::fromUtf8(name)));
         ASSERT_NE(Master(), nullptr) << Messages().toStdString();
         QTest::keyClick(Input(), Qt::Key_Return);
         EXPECT_EQ(Master(), nullptr) << m_app->GetInputPrompt().toStdString();
@@ -802,11 +808,7 @@ TEST_F(MastersAgainTest, PieceMasterEndsOnTheFirstPointAgain)
         SCOPED_TRACE(name);
         kv::CurrentRecordingService()->Clear();
         const int line = m_doc->m_algorithm.GetCurrentLine();
-        m_app->StartOperatorMaster(1026);
-        ASSERT_NE(Master(), nullptr);
-        Answer(QString::fromUtf8(name));
-        for (const char* pick : {"A", "л1", "B", "лбс", "C", "ca"})
-            Pick(QString::fromUtf8(pick));
+        ASSERT_NO_FATAL_FAILURE(PieceMasterOnTheTriangle(QString::fromUtf8(name)));
         if (QString::fromUtf8(name) == QStringLiteral("Д2")) {
             Pick(QStringLiteral("A"));
         } else {
