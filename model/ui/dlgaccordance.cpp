@@ -144,6 +144,8 @@ bool CICDlgAccordance::OnOpen()
     }
     SetName(QFileInfo(path).completeBaseName());
     m_accordance.Load();
+    // The name stored in the file wins; the shown name is the one saved and deleted.
+    m_name->setText(m_accordance.GetName());
     RefreshTables();
     return true;
 }

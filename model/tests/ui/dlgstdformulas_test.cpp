@@ -321,6 +321,34 @@ TEST_F(StdFormulasDialogTest, RenamedTableSavesASecondFileAndAMissingOneIsNotDel
     EXPECT_TRUE(QFile::exists(m_dir.FilePath(QStringLiteral("Т2.accord"))));
 }
 
+// A table file copied under another name keeps the name stored in it: the
+// opened table shows that name, and it is the name saved and deleted.
+TEST_F(StdFormulasDialogTest, OpenedTableShowsTheNameStoredInItsFile)
+{
+    AnswerName(QStringLiteral("Т1"));
+    CICDlgAccordance dialog;
+    ChooseFile(kv::LoadStr(3178));
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.OnLoadFromSet(QStringLiteral("Женский"), false);
+    dialog.OnSave();
+    dialog.reject();
+    ASSERT_TRUE(QFile::copy(m_dir.FilePath(QStringLiteral("Т1.accord")), m_dir.FilePath(QStringLiteral("Т5.accord"))));
+
+    ChooseFile(kv::LoadStr(3178));
+    AnswerName(QStringLiteral("Т9"));
+    CICDlgAccordance again;
+    ASSERT_TRUE(again.OnInitDialog());
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
+    for (int pass = 0; pass < 2; ++pass) {
+        ChooseFile(QStringLiteral("Т5"), "OK");
+        ClickDialogButton(again, QStringLiteral("Открыть"));
+        EXPECT_EQ(again.NameEdit()->text(), QStringLiteral("Т1")) << pass;
+        EXPECT_EQ(again.Accordance().GetName(), QStringLiteral("Т1")) << pass;
+        EXPECT_EQ(Column(*again.Accordance().GetSizes(), 1), (QStringList {"88", "92", "96"})) << pass;
+    }
+}
+
 // Opening the set or table dialog first asks which file: that choice stands
 // over the program's window, not in the screen's corner where the dialog
 // that asks has not yet been placed.
