@@ -69,7 +69,9 @@ CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget* 
     m_nRowsPerWheelNotch = GetMouseScrollLines();
     m_Logfont = QApplication::font();
 
-    setFocusPolicy(Qt::StrongFocus);
+    // A click takes the focus itself, and only on a cell (OnLButtonDown): a
+    // click on the empty space below the rows must not end an edit.
+    setFocusPolicy(Qt::TabFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

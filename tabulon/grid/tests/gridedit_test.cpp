@@ -431,6 +431,29 @@ TEST(GridMouseTest, CornerSelectsAllAndClickOnFocusCellEdits)
     SendKey(Editor(grid), Qt::Key_Return);
 }
 
+// A click on no cell (the empty space below the rows) leaves the grid as it
+// is: an open editor stays open with its text, and the cell keeps its old one.
+TEST(GridMouseTest, ClickBelowTheRowsKeepsTheEditorOpen)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.SetItemText(3, 1, QStringLiteral("70"));
+    grid.SetFocusCell(3, 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        SendKey(&grid, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        CInPlaceEdit* editor = Editor(grid);
+        ASSERT_NE(editor, nullptr) << pass;
+        const QPoint below(CellCentre(grid, 1, 1).x(), grid.viewport()->height() - 5);
+        ASSERT_FALSE(grid.IsValid(grid.GetCellFromPt(below, true)));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, below);
+        EXPECT_EQ(grid.GetInPlaceControl(), editor) << pass;
+        EXPECT_EQ(grid.GetItemText(3, 1), QStringLiteral("70")) << pass;
+        SendKey(editor, Qt::Key_Escape);
+        EXPECT_EQ(grid.GetInPlaceControl(), nullptr) << pass;
+    }
+}
+
 // A person's double click: press, release, double click, release, with the
 // pointer resting on the divider between column 1 and column 2.
 // While a divider is dragged a bar follows the pointer over the cells (a
