@@ -55,7 +55,8 @@ QList<QStringList> BuildMainColumns(const std::vector<CICPaletteOperator>& opera
     const int n = MainColumnCount(columns);
     QList<QStringList> result(n);
     for (const CICPaletteOperator& op : operators) {
-        if ((op.flags & FlagMain) == 0)
+        // A hidden operator is in no palette, the main one included.
+        if ((op.flags & FlagMain) == 0 || (op.flags & FlagExcluded) != 0)
             continue;
         const uint32_t f = op.flags;
         switch (n) {

@@ -30,7 +30,8 @@ protected:
         ASSERT_GE(m_catalogue.GetNumRecords(), 3);
         SetFlags(0, FlagMain | FlagCreates | FlagChanges | 1);
         SetFlags(1, FlagMain | FlagPieces | FlagMakesPieces | 8);
-        SetFlags(2, FlagExcluded | 1);
+        // A main operator hidden in the settings: in no palette, the main table included.
+        SetFlags(2, FlagMain | FlagExcluded | FlagCreates | 1);
         m_filter = new CICOprtrTypeFilter;
         m_catalogue.AddFilter(m_filter);
         m_filter->SetSortField(m_catalogue.GetField(CICOperatorDefinitions::colName));
