@@ -47,11 +47,11 @@ CICDlgDocPropertiesCreatorAdd::CICDlgDocPropertiesCreatorAdd(CVuredaruzazDoc* do
 {
     setWindowTitle(QStringLiteral("Дополнительные свойства алгоритма"));
     auto* layout = new QVBoxLayout(this);
-    m_units = RadioGroup(this, layout, QString(),
+    m_units = RadioGroup(this, layout, QStringLiteral("Единицы измерения"),
                          {QStringLiteral("Децимиллиметры"), QStringLiteral("Миллиметры"), QStringLiteral("Сантиметры"),
                           QStringLiteral("Метры"), QStringLiteral("Дюймы"), QStringLiteral("Дециметры")},
                          1029);
-    m_grain = RadioGroup(this, layout, QString(),
+    m_grain = RadioGroup(this, layout, QStringLiteral("Долевая по умолчанию"),
                          {QStringLiteral("Вверх"), QStringLiteral("Вправо"), QStringLiteral("Вниз"), QStringLiteral("Влево")},
                          1315);
     m_faceDown = new QCheckBox(QStringLiteral("Детали создаются лицом вниз"), this);

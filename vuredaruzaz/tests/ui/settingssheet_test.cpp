@@ -52,6 +52,7 @@
 #include <QFontDialog>
 #include <QPlainTextEdit>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -448,6 +449,10 @@ TEST_F(SettingsSheetTest, EnvironmentPageOpensTheDefaultsGraphicAndFolderColourD
     RunSheet([&](Sheet* sheet) {
         CICPropPage* page = ShowPage(sheet, Sheet::PageMode);
         AnswerNextDialog<CICDlgDocPropertiesCreatorAdd>(&defaults, [](CICDlgDocPropertiesCreatorAdd* dialog) {
+            QStringList groups;
+            for (const QGroupBox* box : dialog->findChildren<QGroupBox*>())
+                groups << box->title();
+            EXPECT_EQ(groups, (QStringList {QStringLiteral("Единицы измерения"), QStringLiteral("Долевая по умолчанию")}));
             dialog->UnitsGroup()->button(3)->click();
             dialog->GrainGroup()->button(3)->click();
             dialog->findChild<QCheckBox*>()->click();   // "Детали создаются лицом вниз"
