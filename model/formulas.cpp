@@ -14,6 +14,7 @@
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/tablecolumns.h"
 #include "tabulon/dataindex.h"
+#include "tabulon/datasetfilter.h"
 #include "tabulon/field.h"
 #include "tabulon/fieldchar.h"
 #include "tabulon/fielddouble.h"
@@ -448,7 +449,12 @@ bool CICFormulas::RecalculateAll()
         if (!modified)
             ClearModified();
         if (row < n) {
-            OpenAllFoldersOfRecord(row);
+            // The faulty row's members come back into the view's rows.
+            if (OpenAllFoldersOfRecord(row) > 0) {
+                if (CICDataSetFilter* filter = GetActiveFilter())
+                    filter->UpdateData();
+                FullUpdateControls();
+            }
             GotoRecord(row);
             ShowActiveRecord();
         }

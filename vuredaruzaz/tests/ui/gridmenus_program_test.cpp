@@ -272,6 +272,51 @@ TEST_F(FormulaWindowTest, AFolderDeletedGoesWithItsMembersAndComesBackInOneUndo)
     }
 }
 
+// F4 that stops on a formula of a closed folder opens the folder: its rows
+// are shown again and the faulty one is current, each time.
+TEST_F(FormulaWindowTest, FormulaErrorInAClosedFolderShowsTheRow)
+{
+    m_params->SetShowFormulaFolders(1);
+    m_params->SetInsertEmptyRowIntoFolder(0);
+    CICFormulas& formulas = m_doc->m_formulas;
+    formulas.SetShowFolders(1);
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    LeftClick(grid, 4, 2);
+    const int at = formulas.GetCurRecord();
+    QTest::keyClick(grid, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(formulas.GetIsFolder(at));
+    for (int row : {5, 6}) {
+        LeftClick(grid, row, 2);
+        QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(formulas.GetFolderRec(at + row - 4), at) << row;
+    }
+    const int faulty = at + 1;
+    formulas.GotoRecord(faulty);
+    formulas.Edit();
+    formulas.GetField(CICFormulas::fldFormula)->SetAsString(QStringLiteral("Нет_такой+1"));
+    formulas.Post();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        formulas.CloseFolderRecord(at);
+        m_app->UpdateAllDocumentViews();
+        ASSERT_LT(formulas.GetRecordShowNumber(faulty), 0);
+        const int shownClosed = grid->GetRowCount();
+        LeftClick(grid, 1, 2);
+        kv::CurrentRecordingService()->Clear();
+        QTest::keyClick(grid, Qt::Key_F4);
+        EXPECT_FALSE(Shown().isEmpty());
+        EXPECT_FALSE(formulas.GetIsFolderClosed(at));
+        ASSERT_GE(formulas.GetRecordShowNumber(faulty), 0);
+        EXPECT_EQ(grid->GetRowCount(), shownClosed + 2);
+        EXPECT_EQ(formulas.GetCurRecord(), faulty);
+        EXPECT_EQ(grid->GetFocusCell().row, formulas.GetRecordShowNumber(faulty) + 1);
+        EXPECT_EQ(ValuesOutOfStep(grid), QStringList());
+    }
+}
+
 // F4 that stops on a formula error makes the faulty row current and scrolls
 // the formula window to it, again after the user went back to the top; the
 // settings' OK and a step of the run afterwards leave the user's row current
