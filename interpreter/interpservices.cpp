@@ -99,16 +99,18 @@ void CICInterpretator::EndRun()
         return;
     }
     m_nRunDepth = 0;
-    if (m_pFormulas != nullptr)
-        m_pFormulas->UnLockControls(1);
     // The grids' refresh walks every row: the record cursor stays where the
-    // run left it, not on the last row, which a list would then name.
-    for (CICAlgorithm* a : m_arModules) {
-        const int record = a->GetCurRecord();
-        a->UnLockControls(1);
-        if (record >= 0 && record < a->GetNumRecords() && a->GetCurRecord() != record)
-            a->GotoRecord(record);
-    }
+    // run left it, not on the last row, which a window would then show.
+    const auto unlock = [](CICDataSet& set) {
+        const int record = set.GetCurRecord();
+        set.UnLockControls(1);
+        if (record >= 0 && record < set.GetNumRecords() && set.GetCurRecord() != record)
+            set.GotoRecord(record);
+    };
+    if (m_pFormulas != nullptr)
+        unlock(*m_pFormulas);
+    for (CICAlgorithm* a : m_arModules)
+        unlock(*a);
     m_bRunning = 0;
     // What the rows kept as non-fatal problems is shown once, at the end.
     ShowOperatorMessage();

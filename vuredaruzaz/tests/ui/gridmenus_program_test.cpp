@@ -272,6 +272,23 @@ TEST_F(FormulaWindowTest, AFolderDeletedGoesWithItsMembersAndComesBackInOneUndo)
     }
 }
 
+// A click on any cell of the formula window makes that cell the focus cell,
+// each time; one on a value recalculates and stays there too.
+TEST_F(FormulaWindowTest, ClickedCellBecomesTheFocusCellInEveryColumn)
+{
+    CICFormulaView* view = OpenFormulaWindow();
+    ASSERT_NE(view, nullptr);
+    CICDbGrid* grid = view->GetGrid();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+    ASSERT_GT(grid->GetRowCount(), 5);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int col = 1; col < grid->GetColumnCount(); ++col)
+            for (int row : {2, 4}) {
+                LeftClick(grid, row, col);
+                EXPECT_EQ(grid->GetFocusCell(), CCellID(row, col)) << pass << " " << row << " " << col;
+            }
+}
+
 // F4 that stops on a formula of a closed folder opens the folder: its rows
 // are shown again and the faulty one is current, each time.
 TEST_F(FormulaWindowTest, FormulaErrorInAClosedFolderShowsTheRow)
