@@ -40,8 +40,8 @@ bool CICInterpretator::WithoutMissingOperands(int line, int pairs, int start, QS
         pos = blank < 0 ? text.size() : blank + 1;
         return item;
     };
-    // A rewritten row holds the bare names: every qualifier of a checked
-    // item goes; a row left alone keeps its text as it was.
+    // Every item keeps its qualifier unless the row is rewritten; a
+    // rewritten row keeps the qualifiers of the objects that exist.
     bool changed = false;
     QStringList result;
     for (int i = 0; pos < text.size(); ++i) {
@@ -50,9 +50,9 @@ bool CICInterpretator::WithoutMissingOperands(int line, int pairs, int start, QS
             break;
         if (i >= start) {
             const qsizetype open = item.indexOf(QLatin1Char('('));
-            if (open > 0)
-                item.truncate(open);
-            if (m_pDraft->FindObject(item) == nullptr) {
+            const QString name = open > 0 ? item.left(open) : item;
+            const bool missing = m_pDraft->FindObject(name) == nullptr;
+            if (missing) {
                 item.clear();
                 changed = true;
             }

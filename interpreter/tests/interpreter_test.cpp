@@ -895,10 +895,10 @@ TEST_F(InterpreterTest, RemoveMissingOperands)
     SetRows({{1048, "P A 10 B 20"}, {1025, "P A(1) B"}, {1025, "P A(1)"}});
     EXPECT_EQ(m_interp.RemoveMissingOperands(), 1);
     EXPECT_EQ(m_alg.GetOperandAt(0), QStringLiteral("P A 10"));
-    // A rewritten row drops the qualifier of an object that exists too.
+    // A rewritten row keeps the qualifier of an object that exists.
     m_alg.SetCurrentLine(1);
     EXPECT_EQ(m_interp.RemoveMissingOperands(), 1);
-    EXPECT_EQ(m_alg.GetOperandAt(1), QStringLiteral("P A"));
+    EXPECT_EQ(m_alg.GetOperandAt(1), QStringLiteral("P A(1)"));
     m_alg.SetCurrentLine(2);
     EXPECT_EQ(m_interp.RemoveMissingOperands(), 0);
     EXPECT_EQ(m_alg.GetOperandAt(2), QStringLiteral("P A(1)"));

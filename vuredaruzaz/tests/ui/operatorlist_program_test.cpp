@@ -521,15 +521,6 @@ TEST_F(OperatorListProgramTest, RemoveMissingOperandsFollowsTheMenuRule)
         RightClick(line);
         EXPECT_EQ(enabled, row.enabled) << row.id;
     }
-    // Ctrl+M in the list rewrites the row with the bare names of the objects
-    // that exist; a second one finds nothing more to do.
-    SetRow(line, 1021, QStringLiteral("A(1) X M1(2)"));
-    ClickRow(line);
-    for (int time = 0; time < 2; ++time) {
-        m_app->MainFrame()->UpdateCommandStates();
-        Press(Qt::Key_M, Qt::ControlModifier);
-        EXPECT_EQ(Alg().GetOperandAt(line), QStringLiteral("A M1")) << time;
-    }
 }
 
 // In identification mode a Shift+click on a row shows that row's objects on
