@@ -194,8 +194,9 @@ void CICDraftObjectSign::UpdateText()
         if (!expression.isEmpty() && !expression.endsWith(QLatin1Char('-'))) {
             int value = 0;
             try {
+                // In the document's unit, as the user reads a length.
                 if (calculator != nullptr)
-                    value = RoundToInt(calculator->CalculateScaled(expression));
+                    value = RoundToInt(calculator->Calculate(expression));
             } catch (const CICException& e) {
                 ReportCalcError(e.GetErrorMessage());
                 value = 0;

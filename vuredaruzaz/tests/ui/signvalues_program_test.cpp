@@ -6,6 +6,7 @@
 #include "shelltestkit.h"
 
 #include "draft/draft.h"
+#include "draft/draftobject.h"
 #include "geometry/geompoint.h"
 #include "interpreter/algorithm.h"
 #include "interpreter/calculator.h"
@@ -80,6 +81,17 @@ protected:
 
     CICDraftView* m_view = nullptr;
 };
+
+// A sign shows its values in the document's unit, rounded (the sample is
+// in centimetres): 12.5 cm reads 13, not 1250 tenths of a millimetre.
+TEST_F(SignValuesProgramTest, SignShowsItsValuesInTheDocumentsUnit)
+{
+    SetFormula(QStringLiteral("Пт"), QStringLiteral("12.5"));
+    AddSign(QStringLiteral("a%VARПт%b%VARПт-%c%VARПт*2%"));
+    const auto* sign = dynamic_cast<const CICDraftObjectSign*>(m_doc->m_draft.FindObject(QStringLiteral("Н")));
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(sign->GetShownText(), QStringLiteral("a13bc25"));
+}
 
 // One value: the two-value dialog with its second row hidden, "Применить",
 // the up-down and "Указать"; the up arrow steps 12.5 cm to 13.5 and applies
