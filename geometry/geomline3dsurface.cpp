@@ -97,6 +97,73 @@ void CICGeomLine3dSurface::GetPointAt(double t, double* x, double* y, double* z)
     SurfacePoint(uv.x, uv.y, x, y, z);
 }
 
+void CICGeomLine3dSurface::PointAtDistanceFrom(const CICGeomPoint3d* p, double d, CICGeomPoint3d* out) const
+{
+    if (!m_pSource || !m_pSurface || p == nullptr || out == nullptr)
+        return;
+    const double t0 = GetStartParam(), t1 = GetEndParam();
+    const double span = t1 - t0;
+    if (!(std::fabs(span) > 0))
+        return;
+    const auto at = [this](double t) {
+        CICGeomPoint3d q;
+        GetPointAt(t, &q.x, &q.y, &q.z);
+        return q;
+    };
+    const auto dist = [](const CICGeomPoint3d& a, const CICGeomPoint3d& b) {
+        return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    };
+    // The parameter of the point nearest p: a coarse look along the line,
+    // then halving the step around the best one.
+    constexpr int kSamples = 400;
+    double step = span / kSamples;
+    double t = t0;
+    double best = dist(at(t0), *p);
+    for (int i = 1; i <= kSamples; ++i) {
+        const double ti = t0 + span * i / kSamples;
+        const double di = dist(at(ti), *p);
+        if (di < best) {
+            best = di;
+            t = ti;
+        }
+    }
+    for (int i = 0; i < 40; ++i) {
+        step /= 2;
+        for (const double ti : {t - step, t + step}) {
+            const double di = dist(at(ti), *p);
+            if (di < best) {
+                best = di;
+                t = ti;
+            }
+        }
+    }
+    // The walk: chords of a thousandth of the line until the distance is
+    // covered; the last chord is cut to it. Past the ends the source's own
+    // extension carries on.
+    const double dt = (d < 0 ? -1 : 1) * std::fabs(span) / 1000 * (span < 0 ? -1 : 1);
+    double left = std::fabs(d);
+    CICGeomPoint3d here = at(t);
+    for (int i = 0; i < 1000000 && left > 0; ++i) {
+        const CICGeomPoint3d next = at(t + dt);
+        const double chord = dist(here, next);
+        if (chord <= 0)
+            break;
+        if (chord >= left) {
+            const double k = left / chord;
+            here = CICGeomPoint3d(here.x + (next.x - here.x) * k, here.y + (next.y - here.y) * k,
+                                  here.z + (next.z - here.z) * k);
+            left = 0;
+            break;
+        }
+        left -= chord;
+        here = next;
+        t += dt;
+    }
+    out->x = here.x;
+    out->y = here.y;
+    out->z = here.z;
+}
+
 void CICGeomLine3dSurface::EmitGlVertices(CICDrawVector* dv)
 {
     CICDrawGl* gl = GetDrawGl(dv);

@@ -17,6 +17,9 @@ public:
     // Colour, parameters and the binding.
     void CopyFrom(const CICGeomObject* other) override;
     void GetPointAt(double t, double* x, double* y, double* z) const override;
+    // The point at the distance d (negative: backwards) along the 3D line
+    // from its point nearest p, walked in short chords.
+    void PointAtDistanceFrom(const CICGeomPoint3d* p, double d, CICGeomPoint3d* out) const override;
     // One line strip along the source: per node interval of a spline, by
     // the curve step along a segment (at least 10 pieces), by angle steps
     // along an arc; other sources draw nothing. Spline nodes get the

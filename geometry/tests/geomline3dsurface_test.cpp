@@ -78,6 +78,27 @@ TEST(GeomSurfaceBinding, PointFollowsItsSourceAndStoresAsAPlainPoint)
               StoreToBytes([&](CArchive& ar) { plain.Serialize(ar); }));
 }
 
+// A point at a distance along a line laid on a surface: measured along the
+// 3D line from the point given, both ways; never the origin left unset.
+TEST(GeomSurfaceBinding, PointAtDistanceWalksAlongTheMappedLine)
+{
+    FlatPlane plane;
+    CICGeomSegment source(0, 4, 30, 4);
+    CICGeomLine3dSurface line;
+    line.SetSource(&source, &plane);
+    const struct { double fromX; double d; double x; } cases[] = {
+        {3, 2, 5}, {3, -2, 1}, {0, 30, 30}, {10, 0, 10},
+    };
+    for (const auto& c : cases) {
+        const CICGeomPoint3d from(c.fromX, 4, 7);
+        CICGeomPoint3d out(-1, -1, -1);
+        line.PointAtDistanceFrom(&from, c.d, &out);
+        EXPECT_NEAR(out.x, c.x, 1e-3) << c.fromX << " " << c.d;
+        EXPECT_NEAR(out.y, 4, 1e-3) << c.fromX << " " << c.d;
+        EXPECT_NEAR(out.z, 7, 1e-3) << c.fromX << " " << c.d;
+    }
+}
+
 TEST(GeomSurfaceBinding, SegmentIsDrawnWithAtLeastTenPieces)
 {
     FlatPlane plane;
