@@ -74,6 +74,14 @@ protected:
             },
             shown);
     }
+    // A new correspondence table of that name: the choice's new-table entry,
+    // then the name asked.
+    static void NewTable(CICDlgAccordance& dialog, const QString& name)
+    {
+        AnswerName(name);
+        ChooseFile(kv::LoadStr(3178));
+        ASSERT_TRUE(dialog.OnInitDialog());
+    }
     SampleSetFolder m_dir;
 };
 
@@ -235,10 +243,8 @@ QStringList Column(CICDataSet& table, int column)
 
 TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
 {
-    AnswerName(QStringLiteral("Т1"));
     CICDlgAccordance dialog;
-    ChooseFile(kv::LoadStr(3178));
-    ASSERT_TRUE(dialog.OnInitDialog());
+    ASSERT_NO_FATAL_FAILURE(NewTable(dialog, QStringLiteral("Т1")));
     EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("Т1"));
     dialog.OnLoadFromSet(QStringLiteral("Женский"), false);
     EXPECT_EQ(Column(*dialog.Accordance().GetSizes(), 0), (QStringList {"88", "92", "96"}));
@@ -285,10 +291,8 @@ TEST_F(StdFormulasDialogTest, LoadFromASetMapsValuesOntoThemselves)
 // "Удалить" on a table never saved says so and keeps the tables, twice.
 TEST_F(StdFormulasDialogTest, RenamedTableSavesASecondFileAndAMissingOneIsNotDeleted)
 {
-    AnswerName(QStringLiteral("Т1"));
     CICDlgAccordance dialog;
-    ChooseFile(kv::LoadStr(3178));
-    ASSERT_TRUE(dialog.OnInitDialog());
+    ASSERT_NO_FATAL_FAILURE(NewTable(dialog, QStringLiteral("Т1")));
     dialog.OnLoadFromSet(QStringLiteral("Женский"), false);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -325,19 +329,15 @@ TEST_F(StdFormulasDialogTest, RenamedTableSavesASecondFileAndAMissingOneIsNotDel
 // opened table shows that name, and it is the name saved and deleted.
 TEST_F(StdFormulasDialogTest, OpenedTableShowsTheNameStoredInItsFile)
 {
-    AnswerName(QStringLiteral("Т1"));
     CICDlgAccordance dialog;
-    ChooseFile(kv::LoadStr(3178));
-    ASSERT_TRUE(dialog.OnInitDialog());
+    ASSERT_NO_FATAL_FAILURE(NewTable(dialog, QStringLiteral("Т1")));
     dialog.OnLoadFromSet(QStringLiteral("Женский"), false);
     dialog.OnSave();
     dialog.reject();
     ASSERT_TRUE(QFile::copy(m_dir.FilePath(QStringLiteral("Т1.accord")), m_dir.FilePath(QStringLiteral("Т5.accord"))));
 
-    ChooseFile(kv::LoadStr(3178));
-    AnswerName(QStringLiteral("Т9"));
     CICDlgAccordance again;
-    ASSERT_TRUE(again.OnInitDialog());
+    ASSERT_NO_FATAL_FAILURE(NewTable(again, QStringLiteral("Т9")));
     again.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
     for (int pass = 0; pass < 2; ++pass) {

@@ -120,6 +120,36 @@ protected:
         }
         return wrong;
     }
+    // Folders shown, the formula window open: Ctrl+G on row 4 makes a folder
+    // above its formula, and that formula and the one below go into it one
+    // by one (Ctrl+Shift+U). at: the folder's record.
+    void MakeFolderOfTwo(CICDbGrid** shown, int* at)
+    {
+        m_params->SetShowFormulaFolders(1);
+        m_params->SetInsertEmptyRowIntoFolder(0);
+        CICFormulas& formulas = m_doc->m_formulas;
+        formulas.SetShowFolders(1);
+        CICFormulaView* view = OpenFormulaWindow();
+        ASSERT_NE(view, nullptr);
+        CICDbGrid* grid = view->GetGrid();
+        *shown = grid;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
+        ASSERT_GT(formulas.GetNumRecords(), 6);
+        LeftClick(grid, 4, 2);
+        *at = formulas.GetCurRecord();
+        const QString first = formulas.GetText(*at, CICFormulas::fldName);
+        const QString second = formulas.GetText(*at + 1, CICFormulas::fldName);
+        QTest::keyClick(grid, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_TRUE(formulas.GetIsFolder(*at));
+        ASSERT_EQ(formulas.GetText(*at + 1, CICFormulas::fldName), first);
+        ASSERT_EQ(formulas.GetText(*at + 2, CICFormulas::fldName), second);
+        for (int row : {5, 6}) {
+            LeftClick(grid, row, 2);
+            ASSERT_EQ(formulas.GetCurRecord(), *at + row - 4);
+            QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+            ASSERT_EQ(formulas.GetFolderRec(*at + row - 4), *at) << row;
+        }
+    }
 };
 
 // The formula window's menu marks the row clicked, not the focused one.
@@ -224,30 +254,15 @@ TEST_F(FormulaWindowTest, NewFolderFollowsTheEmptyRowSettingAndUndoKeepsTheValue
 // brings all three back in their places, redo takes them again. Twice.
 TEST_F(FormulaWindowTest, AFolderDeletedGoesWithItsMembersAndComesBackInOneUndo)
 {
-    m_params->SetShowFormulaFolders(1);
-    m_params->SetInsertEmptyRowIntoFolder(0);
     CICFormulas& formulas = m_doc->m_formulas;
-    formulas.SetShowFolders(1);
-    CICFormulaView* view = OpenFormulaWindow();
-    ASSERT_NE(view, nullptr);
-    CICDbGrid* grid = view->GetGrid();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-    const int count = formulas.GetNumRecords();
-    ASSERT_GT(count, 6);
-    LeftClick(grid, 4, 2);
-    const int at = formulas.GetCurRecord();
-    const QString first = formulas.GetText(at, CICFormulas::fldName);
-    const QString second = formulas.GetText(at + 1, CICFormulas::fldName);
-    QTest::keyClick(grid, Qt::Key_G, Qt::ControlModifier);
-    ASSERT_TRUE(formulas.GetIsFolder(at));
-    ASSERT_EQ(formulas.GetText(at + 2, CICFormulas::fldName), second);
-    // The two formulas below go into the folder above them, one by one.
-    for (int row : {5, 6}) {
-        LeftClick(grid, row, 2);
-        ASSERT_EQ(formulas.GetCurRecord(), at + row - 4);
-        QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
-        ASSERT_EQ(formulas.GetFolderRec(at + row - 4), at) << row;
-    }
+    CICDbGrid* grid = nullptr;
+    int at = -1;
+    MakeFolderOfTwo(&grid, &at);
+    if (HasFatalFailure())
+        return;
+    const int count = formulas.GetNumRecords() - 1;
+    const QString first = formulas.GetText(at + 1, CICFormulas::fldName);
+    const QString second = formulas.GetText(at + 2, CICFormulas::fldName);
     const QString after = formulas.GetText(at + 3, CICFormulas::fldName);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -293,23 +308,12 @@ TEST_F(FormulaWindowTest, ClickedCellBecomesTheFocusCellInEveryColumn)
 // are shown again and the faulty one is current, each time.
 TEST_F(FormulaWindowTest, FormulaErrorInAClosedFolderShowsTheRow)
 {
-    m_params->SetShowFormulaFolders(1);
-    m_params->SetInsertEmptyRowIntoFolder(0);
     CICFormulas& formulas = m_doc->m_formulas;
-    formulas.SetShowFolders(1);
-    CICFormulaView* view = OpenFormulaWindow();
-    ASSERT_NE(view, nullptr);
-    CICDbGrid* grid = view->GetGrid();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
-    LeftClick(grid, 4, 2);
-    const int at = formulas.GetCurRecord();
-    QTest::keyClick(grid, Qt::Key_G, Qt::ControlModifier);
-    ASSERT_TRUE(formulas.GetIsFolder(at));
-    for (int row : {5, 6}) {
-        LeftClick(grid, row, 2);
-        QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
-        ASSERT_EQ(formulas.GetFolderRec(at + row - 4), at) << row;
-    }
+    CICDbGrid* grid = nullptr;
+    int at = -1;
+    MakeFolderOfTwo(&grid, &at);
+    if (HasFatalFailure())
+        return;
     const int faulty = at + 1;
     formulas.GotoRecord(faulty);
     formulas.Edit();
