@@ -309,6 +309,10 @@ void CICPropPage::MarkOnChange(int id)
     };
     if (auto* edit = qobject_cast<QLineEdit*>(item))
         connect(edit, &QLineEdit::textEdited, this, mark);
+    // A radio button marks when it is chosen, not when choosing another of
+    // its group clears it.
+    else if (auto* radio = qobject_cast<QRadioButton*>(item))
+        connect(radio, &QAbstractButton::clicked, this, mark);
     else if (auto* button = qobject_cast<QAbstractButton*>(item))
         connect(button, &QAbstractButton::toggled, this, mark);
 }

@@ -565,6 +565,9 @@ void CICPropPageAnnotation::OnFontButton(bool altCtrl)
     const QFileInfo info(path);
     const QString title = info.completeBaseName();
     const QString suffix = info.suffix().toLower();
+    // The file the block's font will be read from: the chosen one itself,
+    // or the font written from it into the fonts folder.
+    QString fontPath = path;
     if (suffix == QLatin1String("shp") || suffix == QLatin1String("kvfonttxt")) {
         CICLineFont font;
         const int read = suffix == QLatin1String("shp") ? font.ImportShapeFont(path) : font.ImportText(path);
@@ -576,15 +579,14 @@ void CICPropPageAnnotation::OnFontButton(bool altCtrl)
             kv::MessageBoxId(IDS_BAD_FONT_FILE);
             return;
         }
-        if (!font.Store(kv::JoinPath(folder, title + QStringLiteral(".kvfont"))))
+        fontPath = kv::JoinPath(folder, title + QStringLiteral(".kvfont"));
+        if (!font.Store(fontPath))
             return;
     }
-    // The font the block will be bound to is read now: a wrong one is told
-    // at every choice, not only the first time the session binds it.
-    QString fontPath;
-    CICLineFontList& fonts = m_params.GetLineFonts();
-    if (fonts.GetFontPath(title, fontPath) && QFileInfo::exists(fontPath))
-        fonts.CheckChosenFontFile(fontPath);
+    // The chosen font is read now, wherever it lies: a wrong one is told at
+    // every choice and its name is not taken.
+    if (!m_params.GetLineFonts().CheckChosenFontFile(fontPath))
+        return;
     SetText(IDC_FONT, title);
     SetModified();
 }

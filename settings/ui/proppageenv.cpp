@@ -226,9 +226,7 @@ void CICPropPageMode::OnInitDialog()
     PaintSwatch(IDC_IMPORT, m_params.m_crModelImportColour);
     PaintSwatch(IDC_TABLE_FORMULA_COLOUR, m_params.m_crTableFormulaColour);
     SetReadOnly(IDC_AUTOSAVE_PERIOD, m_params.m_bAutosaveEnabled == 0);
-    // The one setting that allows the program's exports: the old-format
-    // model and AAMA DXF.
-    Item(IDC_DXF)->setEnabled(DxfExportDialogSlot() && m_params.m_bAllowOldModelExport != 0);
+    EnableDxfExport();
     m_nInputUnits = m_params.m_nInputUnits;
     m_nGrainDirection = m_params.m_nNewAlgorithmGrainDirection;
     ShowNewAlgorithm();
@@ -281,7 +279,17 @@ bool CICPropPageMode::OnOK()
     m_params.m_nTabletHeight = m_nTabletHeight;
     m_params.m_dTabletInputScale = m_dTabletInputScale;
     m_params.m_dTabletYCorrection = m_dTabletYCorrection;
+    // Apply leaves the page open: the export button follows the setting
+    // just stored.
+    EnableDxfExport();
     return true;
+}
+
+void CICPropPageMode::EnableDxfExport()
+{
+    // The one setting that allows the program's exports: the old-format
+    // model and AAMA DXF.
+    Item(IDC_DXF)->setEnabled(DxfExportDialogSlot() && m_params.m_bAllowOldModelExport != 0);
 }
 
 // ---------------------------------------------------------------- masters

@@ -55,6 +55,7 @@ private:
     // The two read-only texts of the new-algorithm defaults.
     void ShowNewAlgorithm();
     void EditNewAlgorithm();
+    void EnableDxfExport();
 
     CICParamsVuredaruzaz& m_params;
     // The input units and grain direction of new algorithms until OK.

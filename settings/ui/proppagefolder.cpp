@@ -95,10 +95,9 @@ void CICPropPageFolder1::CreateShortcuts()
         {ShellFolderDocuments, 2278, m_params.m_strPicturePath},
         {ShellFolderPictures, 2278, m_params.m_strPicturePath},
     };
-    // A folder that is not set has nothing to link to.
+    // A folder that is not set is missing too: the user hears of it.
     for (const auto& link : links)
-        if (!link.target.trimmed().isEmpty())
-            CreateShortcut(link.folder, link.name, kv::LocalPath(link.target));
+        CreateShortcut(link.folder, link.name, kv::LocalPath(link.target));
 }
 
 CICPropPageFolder2::CICPropPageFolder2(CICParams& params, QWidget* parent)

@@ -131,14 +131,15 @@ TEST_F(FolderPageTest, ShortcutsReportAMissingPictureFolderTwice)
     EXPECT_EQ(shown[0].text, kv::FormatStr(2275, m_params.m_strPicturePath));
     EXPECT_EQ(QDir(docs).entryList(QDir::Files).size(), 2);
     EXPECT_TRUE(QDir(pics).entryList(QDir::Files).isEmpty());
-    // A folder that is not set (the markers' after a first start) has
-    // nothing to link to: no shortcut and no word about a folder "".
+    // A folder that is not set (the markers' after a first start) is as
+    // missing as any: told, and the other three links made.
     kv::CurrentRecordingService()->Clear();
     m_params.m_strMarkerPath.clear();
     m_params.m_strPicturePath = m_dir.filePath(QStringLiteral("alg"));
     page.ItemAs<QAbstractButton>(CICPropPageFolder1::IDC_SHORTCUTS)->click();
     QFile::remove(dirs.fileName());
-    EXPECT_TRUE(shown.isEmpty()) << shown.value(0).text.toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, kv::FormatStr(2275, QString()));
     EXPECT_EQ(QDir(pics).entryList(QDir::Files).size(), 1);
 }
 

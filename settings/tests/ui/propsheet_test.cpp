@@ -353,39 +353,47 @@ TEST_F(PropSheetTest, ConfirmedInscriptionFontIsBoundToTheBlock)
 }
 
 // A font file of another kind chosen with "..." is told every time it is
-// chosen, in the same session too, and once only: binding it at Apply or
-// OK says nothing more.
-TEST_F(PropSheetTest, WrongFontFileIsToldAtEveryChoice)
+// chosen, in the same session too, from the fonts folder or from any other,
+// and its name is not taken: the block keeps its font, the page is not
+// marked and OK says nothing more.
+TEST_F(PropSheetTest, WrongFontFileIsToldAtEveryChoiceAndNotTaken)
 {
     const QString fonts = m_dir.filePath(QStringLiteral("fonts"));
+    const QString other = m_dir.filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(fonts));
+    ASSERT_TRUE(QDir().mkpath(other));
     m_params.m_strProgramPath = m_dir.path();
     m_params.LoadDrawParamsFonts();
-    m_pick = fonts + QStringLiteral("/Bad.kvfont");
-    {
-        QFile bad(m_pick);
-        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-        bad.write("notfont and more");
-    }
-    for (int time = 0; time < 2; ++time) {
-        SCOPED_TRACE(time);
-        CICPropSheetVuredaruzaz sheet(m_params);
-        QStringList atChoice, atEnd;
-        QTimer::singleShot(0, [&] {
-            atChoice = ClickFontButton(sheet);
-            kv::CurrentRecordingService()->Clear();
-            QAbstractButton* apply = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply);
-            if (apply->isEnabled())
-                QTest::mouseClick(apply, Qt::LeftButton);
-            QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-            for (const auto& entry : kv::CurrentRecordingService()->shown)
-                atEnd << entry.text;
-        });
-        ASSERT_EQ(sheet.exec(), QDialog::Accepted);
-        EXPECT_EQ(atChoice, QStringList{kv::LoadStr(2025)});
-        EXPECT_EQ(atEnd, QStringList());
-        const CICDrawInscriptionParams& block = m_params.GetDrawParams(m_params.m_nDrawParamsType)->m_pieceAnnotation;
-        EXPECT_EQ(block.m_strFontName, QStringLiteral("Bad"));
+    const QString kept = m_params.GetDrawParams(m_params.m_nDrawParamsType)->m_pieceAnnotation.m_strFontName;
+    for (const QString& folder : {fonts, other}) {
+        m_pick = folder + QStringLiteral("/Bad.kvfont");
+        {
+            QFile bad(m_pick);
+            ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+            bad.write("notfont and more");
+        }
+        for (int time = 0; time < 2; ++time) {
+            SCOPED_TRACE(folder.toStdString() + " " + std::to_string(time));
+            CICPropSheetVuredaruzaz sheet(m_params);
+            QStringList atChoice, atEnd;
+            bool applyEnabled = true;
+            QString field;
+            QTimer::singleShot(0, [&] {
+                atChoice = ClickFontButton(sheet);
+                field = sheet.AnnotationPage(0)->Edit(CICPropPageAnnotation::IDC_FONT)->text();
+                kv::CurrentRecordingService()->Clear();
+                applyEnabled = sheet.ApplyButton()->isEnabled();
+                QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                for (const auto& entry : kv::CurrentRecordingService()->shown)
+                    atEnd << entry.text;
+            });
+            ASSERT_EQ(sheet.exec(), QDialog::Accepted);
+            EXPECT_EQ(atChoice, QStringList{kv::LoadStr(2025)});
+            EXPECT_EQ(field, kept);
+            EXPECT_FALSE(applyEnabled);
+            EXPECT_EQ(atEnd, QStringList());
+            EXPECT_EQ(m_params.GetDrawParams(m_params.m_nDrawParamsType)->m_pieceAnnotation.m_strFontName, kept);
+        }
     }
 }
 
@@ -782,6 +790,55 @@ TEST_F(PropSheetTest, DxfButtonFollowsTheExportSetting)
         EXPECT_EQ(page.IsChecked(CICPropPageMode::IDC_OLD_MODEL_EXPORT), allowed != 0);
     }
     CICPropPageMode::SetDxfExportDialog(nullptr);
+}
+
+// Apply leaves the sheet open: "Экспорт в dxf" follows the export switch
+// ticked and applied at once, both ways, and again after a second Apply.
+TEST_F(PropSheetTest, DxfButtonFollowsTheExportSwitchAtApply)
+{
+    CICPropPageMode::SetDxfExportDialog([](std::array<int, 13>&, QWidget*) { return true; });
+    m_params.m_bAllowOldModelExport = 0;
+    CICPropSheetVuredaruzaz sheet(m_params);
+    sheet.show();
+    sheet.OnInitDialog();
+    QTabBar* tabs = sheet.Tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(CICPropSheetVuredaruzaz::PageMode).center());
+    CICPropPage* page = sheet.GetPage(CICPropSheetVuredaruzaz::PageMode);
+    auto* allow = page->ItemAs<QAbstractButton>(CICPropPageMode::IDC_OLD_MODEL_EXPORT);
+    ASSERT_FALSE(page->Item(CICPropPageMode::IDC_DXF)->isEnabled());
+    for (const bool on : {true, false, true}) {
+        QTest::mouseClick(allow, Qt::LeftButton, Qt::NoModifier, QPoint(6, allow->height() / 2));
+        // The switch marks nothing by itself; another change enables Apply.
+        page->SetModified();
+        QTest::mouseClick(sheet.ApplyButton(), Qt::LeftButton);
+        EXPECT_EQ(m_params.m_bAllowOldModelExport != 0, on);
+        EXPECT_EQ(page->Item(CICPropPageMode::IDC_DXF)->isEnabled(), on) << on;
+    }
+    sheet.reject();
+    CICPropPageMode::SetDxfExportDialog(nullptr);
+}
+
+// "Дециметры" is stored at OK without marking the page: clicked after
+// another unit it leaves Apply off; the other units mark it.
+TEST_F(PropSheetTest, DecimetresAreStoredAtOkWithoutMarkingThePage)
+{
+    m_params.m_nOutputUnits = 1;
+    for (const int units : {5, 2}) {
+        CICPropSheetVuredaruzaz sheet(m_params);
+        sheet.show();
+        sheet.OnInitDialog();
+        QTabBar* tabs = sheet.Tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
+                          tabs->tabRect(CICPropSheetVuredaruzaz::PageMode).center());
+        CICPropPage* page = sheet.GetPage(CICPropSheetVuredaruzaz::PageMode);
+        auto* radio = page->ItemAs<QAbstractButton>(CICPropPageMode::UnitsButton(units));
+        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, QPoint(6, radio->height() / 2));
+        ASSERT_TRUE(radio->isChecked()) << units;
+        EXPECT_EQ(sheet.ApplyButton()->isEnabled(), units != 5) << units;
+        EXPECT_EQ(page->IsModified(), units != 5) << units;
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_EQ(m_params.m_nOutputUnits, units);
+    }
 }
 
 TEST_F(PropSheetTest, EnvironmentPageBitsUnitsAndRestartMessage)
