@@ -453,7 +453,8 @@ void CICDbGrid::OnFixedRowClick(CCellID& cell)
     kv::WriteProfileString(section, QStringLiteral("SortField"),
                            field != nullptr ? field->GetFieldName() : QStringLiteral("-"));
     kv::WriteProfileInt(section, QStringLiteral("SortType"), sort->GetIncrease() ? 1 : -1);
-    UpdateDataSetInfo();
+    // The record the user chose stays current, shown in its new place.
+    KeepPlaceOver([this] { UpdateDataSetInfo(); }, true);
 }
 
 void CICDbGrid::CallSelectList(const QString& text)

@@ -73,6 +73,7 @@ protected:
     void BeforeSetFocusCell(int row, int col) override;
     void AfterSetFocusCell() override;
     void OnFixedRowClick(CCellID& cell) override;
+    bool CaptionClickMovesFocus() const override { return false; }
     void CallSelectList(const QString& text) override;
 
     void OnDataSetDeleteRow(int position);

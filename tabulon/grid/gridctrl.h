@@ -370,6 +370,9 @@ protected:
     virtual void AfterSetFocusCell() {}
     virtual void OnFixedColumnClick(CCellID& cell);
     virtual void OnFixedRowClick(CCellID& cell);
+    // Whether a click in the caption row first puts the focus on the first
+    // row below it; a grid whose caption only sorts keeps its current row.
+    virtual bool CaptionClickMovesFocus() const { return true; }
     virtual void OnEndEditCell(int row, int col, const QString& text);
     virtual void OnEditCell(int row, int col, unsigned firstChar);
     virtual void CreateInPlaceEditControl(const QRect& rect, unsigned style, unsigned id, int row, int col,

@@ -687,7 +687,8 @@ void CGridCtrl::OnLButtonDown(QPoint point, Qt::KeyboardModifiers modifiers)
         m_MouseMode = MOUSE_PREPARE_EDIT;
         return;
     }
-    if (m_MouseMode != MOUSE_OVER_COL_DIVIDE && m_MouseMode != MOUSE_OVER_ROW_DIVIDE) {
+    const bool keepFocus = m_LeftClickDownCell.row < m_nFixedRows && !CaptionClickMovesFocus();
+    if (m_MouseMode != MOUSE_OVER_COL_DIVIDE && m_MouseMode != MOUSE_OVER_ROW_DIVIDE && !keepFocus) {
         const CCellID clamped(std::max(m_LeftClickDownCell.row, m_nFixedRows),
                               std::max(m_LeftClickDownCell.col, m_nFixedCols));
         BeforeSetFocusCell(clamped.row, clamped.col);
@@ -738,7 +739,9 @@ void CGridCtrl::OnLButtonDown(QPoint point, Qt::KeyboardModifiers modifiers)
             m_MouseMode = m_bListMode ? MOUSE_SELECT_ROW : MOUSE_SELECT_CELLS;
             OnSelecting(m_LeftClickDownCell);
         }
-        if (m_nTimerID == 0)
+        // The pointer held on the captions or the row headings scrolls only
+        // a selection being drawn; with none, the focus row stays.
+        if (m_nTimerID == 0 && m_MouseMode != MOUSE_NOTHING)
             m_nTimerID = startTimer(m_nTimerInterval);
     }
     m_LastMousePoint = point;

@@ -172,6 +172,43 @@ TEST(DbGridTest, CaptionClicksSortAndRememberTheDirection)
     }
 }
 
+// A caption click re-sorts around the record the user chose: it stays
+// current and in sight, also when the button is held a while on the
+// caption, and a caption that cannot sort moves nothing.
+TEST(DbGridTest, CaptionClickKeepsTheChosenRecordCurrentAndShown)
+{
+    for (const bool sortable : {true, false})
+        for (const int hold : {0, 150}) {
+            SCOPED_TRACE(testing::Message() << "sortable " << sortable << ", held " << hold << " ms");
+            Bound b(40);
+            for (int record = 0; record < 40; ++record) {
+                b.ds.GotoRecord(record);
+                b.ds.Edit();
+                b.ds.m_pName->SetAsString(QStringLiteral("n%1").arg(99 - record));
+                b.ds.Post();
+            }
+            if (sortable) {
+                auto* filter = new CICDataSetFieldSortFilter;
+                b.ds.AddFilter(filter);
+                b.ds.SetFilter(filter);
+            }
+            b.grid.SetDataSet(&b.ds);
+            QTest::mouseClick(b.grid.viewport(), Qt::LeftButton, Qt::NoModifier, CentreOf(b.grid, 4, 2));
+            ASSERT_EQ(b.ds.GetCurRecord(), 3);
+            const QPoint caption = CentreOf(b.grid, 0, 2);
+            QTest::mousePress(b.grid.viewport(), Qt::LeftButton, Qt::NoModifier, caption);
+            QTest::qWait(hold);
+            QTest::mouseRelease(b.grid.viewport(), Qt::LeftButton, Qt::NoModifier, caption);
+            QApplication::processEvents();
+            EXPECT_EQ(b.ds.GetCurRecord(), 3);
+            const int row = b.grid.GetFocusCell().row;
+            EXPECT_EQ(b.grid.GetItemText(row, 2), QStringLiteral("n96"));
+            EXPECT_EQ(row, sortable ? 37 : 4);
+            EXPECT_TRUE(b.grid.IsCellFullVisible(row, 2));
+            EXPECT_EQ(b.grid.GetSelectedCount(), 0);
+        }
+}
+
 TEST(DbGridTest, ChangedEditIsPostedAndUnchangedEditCancelled)
 {
     Bound b;
