@@ -426,11 +426,10 @@ bool CICModel::ExportDosModel(const QString& path, const QString& title, const Q
         return false;
     }
     kv::MessageBox(kv::FormatStr(IDS_DOS_SAVED, path), kv::MsgOk | kv::MsgIconInformation);
-    // The marker module reads the last model's title from its history file.
-    const QString folder = kv::LocalPath(historyFolder);
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        kv::WriteFileAtomically(QDir(folder).filePath(QStringLiteral("model.hst")), [&](QIODevice& device) {
-            device.write(kv::ToCp1251(title) + "\r\n");
-        });
+    // The marker module reads the last model's title from its history file;
+    // with no history folder set it lies at the root of the drive.
+    const QString history = kv::LocalPath(historyFolder + QStringLiteral("\\model.hst"));
+    if (QFileInfo(QFileInfo(history).path()).isDir())
+        kv::WriteFileAtomically(history, [&](QIODevice& device) { device.write(kv::ToCp1251(title) + "\r\n"); });
     return true;
 }

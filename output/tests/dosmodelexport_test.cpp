@@ -13,6 +13,7 @@
 #include "model/modelimport.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 
 #include <QDir>
@@ -217,6 +218,21 @@ TEST_F(DosModelExportTest, LongValueIsCutAndAnUnwritableHistoryIsSkipped)
         EXPECT_EQ(b.mid(66 + 2, 2), QByteArray("44"));
         EXPECT_TRUE(QFileInfo(m_dir.filePath(QStringLiteral("model.hst"))).isDir());
     }
+}
+
+// With no history folder set the history file is still made, at the root
+// of the drive, and replaced by the next export.
+TEST_F(DosModelExportTest, WithoutAHistoryFolderTheHistoryLiesAtTheDriveRoot)
+{
+    QTemporaryDir drive;
+    kv::SetDriveRoot(u'c', drive.path());
+    for (const QString& title : {QStringLiteral("skirt.mod"), QStringLiteral("юбка.mod")}) {
+        ASSERT_TRUE(m_model.ExportDosModel(m_path, title, QString(), m_set, QString()));
+        QFile history(QDir(drive.path()).filePath(QStringLiteral("model.hst")));
+        ASSERT_TRUE(history.open(QIODevice::ReadOnly)) << title.toStdString();
+        EXPECT_EQ(history.readAll(), kv::ToCp1251(title) + "\r\n");
+    }
+    kv::SetDriveRoot(u'c', QString());
 }
 
 TEST_F(DosModelExportTest, ReadBackByTheDosModelReader)
