@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -598,6 +599,15 @@ void CICDevice::CopyHeadFile()
 {
     if (m_bHeadTail)
         Write(ReadWholeFile(RequireHeadFile()));
+}
+
+void CICDevice::CopyTailFile()
+{
+    if (!m_bHeadTail || m_strTailFile.isEmpty())
+        return;
+    const QString tail = TailFilePath();
+    if (!tail.isEmpty() && QFileInfo(tail).isFile())
+        Write(ReadWholeFile(tail));
 }
 
 void CICDevice::MakeRoom()

@@ -142,6 +142,9 @@ public:
     // With head and tail files on, the head file's bytes unchanged; 2142
     // when it cannot be read.
     virtual void CopyHeadFile();
+    // With head and tail files on, the tail file's bytes after the job when
+    // the file is there; the STD kind's files end with their records.
+    virtual void CopyTailFile();
 
     // The extension of output files when none is set ("plt" for HPGL).
     virtual QString DefaultExtension() const { return QString(); }

@@ -433,16 +433,8 @@ void WriteJob(CICDevice& device, CICFlow& job, QIODevice& file)
     device.SetCurrentJob(layout.whole);
     device.m_strPenFilter = device.m_bPenFilter ? device.m_strLastPen : QString();
     device.EndStrip();
+    device.CopyTailFile();
     device.Flush();
-    // The tail file closes the output when there is one.
-    if (device.m_bHeadTail && !device.m_strTailFile.isEmpty()) {
-        const QString tail = device.TailFilePath();
-        if (!tail.isEmpty() && QFileInfo(tail).isFile()) {
-            const QByteArray bytes = CICDevice::ReadWholeFile(tail);
-            if (!bytes.isEmpty() && file.write(bytes) != bytes.size())
-                throw CICException(CICDevice::IDS_CANNOT_WRITE, device.m_strFileName);
-        }
-    }
 }
 
 QString OutputFileName(const CICDevice& device, const CICFlow& job)

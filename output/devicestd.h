@@ -26,6 +26,8 @@ public:
     // The head with bytes 87 and 88 set from the right edge of the placed
     // job; a head shorter than 89 bytes is written as it is.
     void CopyHeadFile() override;
+    // Nothing follows the records.
+    void CopyTailFile() override {}
 
     // The patch value of a right edge (dmm): ((R / 10 + 1) / 100) * 144 /
     // 151 + 0.5, truncated, as a signed 16-bit number.

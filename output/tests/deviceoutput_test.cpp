@@ -6,6 +6,7 @@
 
 #include "output/devicehpgl.h"
 #include "output/deviceinves.h"
+#include "output/devicestd.h"
 #include "output/flow.h"
 #include "output/tests/devicetestkit.h"
 
@@ -85,24 +86,39 @@ TEST_F(DeviceOutputTest, JobGoesToAFileNamedAfterItInTheDevicesFolder)
     EXPECT_EQ(kv::output::SendJob(m_device, fourth), m_dir.filePath(QStringLiteral("out/a_b(1).hpgl")));
 }
 
+// The head file opens the output of every kind; the tail file closes the
+// text streams, while an STD file ends with its last segment record.
 TEST_F(DeviceOutputTest, HeadAndTailFilesFrameTheStream)
 {
-    QFile head(m_dir.filePath(QStringLiteral("hp.head")));
-    ASSERT_TRUE(head.open(QIODevice::WriteOnly));
-    head.write("<head>");
-    head.close();
-    QFile tail(m_dir.filePath(QStringLiteral("hp.tail")));
-    ASSERT_TRUE(tail.open(QIODevice::WriteOnly));
-    tail.write("<tail>");
-    tail.close();
-    m_device.m_bHeadTail = 1;
-    m_device.m_strHeadFile = QStringLiteral("hp.head");
-    m_device.m_strTailFile = QStringLiteral("hp.tail");
-    CICFlow job;
-    Square(job);
-    const QByteArray out = WriteThrough(m_device, job);
-    EXPECT_TRUE(out.startsWith("<head>\x1b.(;IN;")) << out.constData();
-    EXPECT_TRUE(out.endsWith("PU;<tail>")) << out.constData();
+    const QByteArray headBytes = QByteArray("<head>") + QByteArray(94, '.');
+    for (const auto& [name, bytes] : {std::pair{"dev.head", headBytes}, {"dev.tail", QByteArray("<tail>")}}) {
+        QFile file(m_dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    CICDeviceHPGL hpgl;
+    CICDeviceInvesCutter cutter;
+    CICDeviceSTD std;
+    struct Case { CICDevice* device; QByteArray ending; };
+    for (const Case& c : {Case{&hpgl, "PU;<tail>"}, Case{&cutter, "<tail>"}, Case{&std, QByteArray()}}) {
+        SCOPED_TRACE(c.device->m_strTypeName.toStdString());
+        c.device->m_bHeadTail = 1;
+        c.device->m_strHeadFile = QStringLiteral("dev.head");
+        c.device->m_strTailFile = QStringLiteral("dev.tail");
+        for (int time = 0; time < 2; ++time) {
+            CICFlow job;
+            Square(job);
+            const QByteArray out = WriteThrough(*c.device, job);
+            EXPECT_TRUE(out.startsWith("<head>")) << out.constData();
+            if (!c.ending.isEmpty()) {
+                EXPECT_TRUE(out.endsWith(c.ending)) << out.constData();
+                continue;
+            }
+            // The head, then the four sides and the notch as records.
+            ASSERT_EQ(out.size(), headBytes.size() + 5 * CICDeviceSTD::kRecordSize) << time;
+            EXPECT_EQ(out.right(CICDeviceSTD::kRecordSize).left(2), QByteArray("\x0f\x0e", 2));
+        }
+    }
 }
 
 TEST_F(DeviceOutputTest, FailedOutputLeavesTheOldFileAndNoTemporaryOne)
