@@ -124,8 +124,11 @@ void CLadderonDoc::RemoveView(CLadderonDocView* view)
 
 void CLadderonDoc::UpdateAllViews()
 {
-    for (CLadderonDocView* view : m_views)
-        view->OnUpdate();
+    // A view's refill leaves the last row current: the user's row stays.
+    KeepRowOver([this] {
+        for (CLadderonDocView* view : m_views)
+            view->OnUpdate();
+    });
 }
 
 // Reading the set and filling the grid leave the last row current, which

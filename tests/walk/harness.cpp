@@ -597,6 +597,18 @@ std::string Walk::Run(const rc::Gen<Action>& action,
     return failure;
 }
 
+std::string Walk::Replay(const std::vector<Action>& actions,
+                         const std::function<void(const std::vector<Action>&)>& sequence)
+{
+    m_log.clear();
+    try {
+        sequence(actions);
+    } catch (const rc::detail::CaseResult& result) {
+        return result.description;
+    }
+    return std::string();
+}
+
 void Walk::Step(const Action& action, const std::function<void()>& act, const std::function<QString()>& checks)
 {
     m_log.push_back(action.line);

@@ -158,6 +158,11 @@ public:
     // (seed, shortened sequence, what differs), empty when the walk held.
     std::string Run(const rc::Gen<Action>& action, const std::function<void(const std::vector<Action>&)>& sequence);
 
+    // One given sequence on a fresh start, outside RapidCheck: the test of
+    // a shortened sequence. What a check said, empty when all held.
+    std::string Replay(const std::vector<Action>& actions,
+                       const std::function<void(const std::vector<Action>&)>& sequence);
+
     // Whether the run has taken its actions already (no fresh start needed).
     bool Spent() const;
     // One action: logged, its dialogs' answers seeded, done, then the
