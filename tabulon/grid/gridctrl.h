@@ -375,6 +375,11 @@ protected:
     virtual bool CaptionClickMovesFocus() const { return true; }
     virtual void OnEndEditCell(int row, int col, const QString& text);
     virtual void OnEditCell(int row, int col, unsigned firstChar);
+    // Opens a masked line over a cell for a secret: it starts empty but for
+    // the key that opened it, and what is typed goes to OnMaskedText, never
+    // into the cell (so it is neither shown nor copied).
+    void EditMasked(int row, int col, unsigned firstChar);
+    virtual void OnMaskedText(int row, int col, const QString& text) { (void)row; (void)col; (void)text; }
     virtual void CreateInPlaceEditControl(const QRect& rect, unsigned style, unsigned id, int row, int col,
                                           const QString& text, int firstChar);
     virtual bool DrawFixedCell(QPainter* dc, int row, int col, QRect rect, bool eraseBkgnd = false);
@@ -504,6 +509,7 @@ protected:
     bool m_bAscending = true;
     int m_SortColumn = -1;
     QPointer<QWidget> m_pInPlace;
+    bool m_bMaskedEdit = false;
     int m_nSizingLine = -1;         // the inverted bar while a divider is dragged
     bool m_bHadFocusOnPress = false;
     bool m_bCellsMarked = false;    // some cell may carry the modified bit

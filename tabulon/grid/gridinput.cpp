@@ -358,6 +358,18 @@ void CGridCtrl::OnEditCell(int row, int col, unsigned firstChar)
         KeepFocusFromCancel();
 }
 
+void CGridCtrl::EditMasked(int row, int col, unsigned firstChar)
+{
+    EnsureVisible(row, col);
+    QRect rect;
+    if (!IsValid(row, col) || !IsCellVisible(row, col) || !GetCellRect(row, col, &rect) || m_pInPlace)
+        return;
+    SendMessageToParent(row, col, GVN_BEGINLABELEDIT);
+    m_bMaskedEdit = true;
+    m_pInPlace = new CInPlaceMasked(this, rect, IDC_INPLACE_CONTROL, row, col, firstChar);
+    KeepFocusFromCancel();
+}
+
 void CGridCtrl::CreateInPlaceEditControl(const QRect& rect, unsigned style, unsigned id, int row, int col,
                                          const QString& text, int firstChar)
 {
@@ -387,11 +399,14 @@ int CGridCtrl::OnInPlaceNotify(int code, const _GV_ITEM& item)
     switch (code) {
     case GVN_ENDLABELEDIT: {
         m_pInPlace = nullptr;
+        const bool masked = std::exchange(m_bMaskedEdit, false);
         const unsigned key = unsigned(item.lParam);
         // Esc leaves the cell as it was (an editor opened by typing over a
         // selected text never held the old text), and so does Cancel.
         const bool cancelled = ClosedByCancel();
-        if (key != VK_ESCAPE && !cancelled)
+        if (key != VK_ESCAPE && !cancelled && masked && !item.szText.isEmpty())
+            OnMaskedText(item.row, item.col, item.szText);
+        else if (key != VK_ESCAPE && !cancelled && !masked)
             OnEndEditCell(item.row, item.col, item.szText);
         InvalidateCellRect(CCellID(item.row, item.col));
         if (cancelled) {

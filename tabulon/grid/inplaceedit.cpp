@@ -18,6 +18,7 @@
 KV_IMPLEMENT_DYNAMIC(CInPlaceEdit, CObject)
 KV_IMPLEMENT_DYNAMIC(CInPlaceList, CObject)
 KV_IMPLEMENT_DYNAMIC(CComboEdit, CObject)
+KV_IMPLEMENT_DYNAMIC(CInPlaceMasked, CObject)
 
 namespace {
 
@@ -91,6 +92,16 @@ bool IsWindowCharKey(const QKeyEvent* event)
         && !event->text().isEmpty() && event->text().front().isPrint();
 }
 
+// A window's key (above) is ignored by the editor, which leaves it to the
+// window; true when so.
+bool LeftToTheWindow(QKeyEvent* event)
+{
+    if (!IsWindowCharKey(event))
+        return false;
+    event->ignore();
+    return true;
+}
+
 // Whether the editor takes the key for itself before the window's
 // shortcuts see it, judged by the key pressed. A key the editor keeps never
 // reaches the table's commands: what is typed stays in the cell.
@@ -104,6 +115,34 @@ bool KeepsShortcutKey(QEvent* event, const std::function<void(QKeyEvent*)>& edit
         return false;
     event->accept();
     return true;
+}
+
+// The editor keeps its own Ctrl keys of any layout (base: the editor's
+// own event handling), and Tab reaches its key handler rather than moving
+// the focus. True when the event was taken.
+bool TakeEditorEvent(QEvent* event, const std::function<void(QKeyEvent*)>& base,
+                     const std::function<void(QKeyEvent*)>& keyPress)
+{
+    if (event->type() == QEvent::ShortcutOverride && KeepsShortcutKey(event, base))
+        return true;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPress(key);
+            return true;
+        }
+    }
+    return false;
+}
+
+// An editor whose edit ended hands the keyboard back, tells its grid the
+// final text and the key that ended it, and goes.
+void CloseEditor(QWidget* editor, CGridCtrl* owner, int row, int col, const QString& text, unsigned lastKey)
+{
+    ReturnFocusToGrid(editor, owner);
+    editor->hide();
+    Notify(owner, GVN_ENDLABELEDIT, row, col, text, lastKey);
+    editor->deleteLater();
 }
 
 } // namespace
@@ -226,17 +265,9 @@ void CInPlaceEdit::Grow()
 
 bool CInPlaceEdit::event(QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride
-        && KeepsShortcutKey(event, [this](QKeyEvent* key) { QPlainTextEdit::event(key); }))
+    if (TakeEditorEvent(event, [this](QKeyEvent* key) { QPlainTextEdit::event(key); },
+                        [this](QKeyEvent* key) { keyPressEvent(key); }))
         return true;
-    // Tab reaches the editor rather than moving the focus.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
-            return true;
-        }
-    }
     return QPlainTextEdit::event(event);
 }
 
@@ -251,10 +282,8 @@ void CInPlaceEdit::CancelEdit()
 
 void CInPlaceEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (IsWindowCharKey(event)) {
-        event->ignore();
+    if (LeftToTheWindow(event))
         return;
-    }
     if (auto latin = AsLatinKey(event)) {
         QPlainTextEdit::keyPressEvent(latin.get());
         if (latin->isAccepted())
@@ -326,11 +355,7 @@ void CInPlaceEdit::EndEdit()
     if (m_bEnded)
         return;
     m_bEnded = true;
-    const QString text = toPlainText();
-    ReturnFocusToGrid(this, m_pOwner);
-    hide();
-    Notify(m_pOwner, GVN_ENDLABELEDIT, m_nRow, m_nColumn, text, m_nLastChar);
-    deleteLater();
+    CloseEditor(this, m_pOwner, m_nRow, m_nColumn, toPlainText(), m_nLastChar);
 }
 
 // ---------------------------------------------------------------- list
@@ -450,11 +475,7 @@ void CInPlaceList::EndEdit()
     if (m_bEnded)
         return;
     m_bEnded = true;
-    const QString text = currentText();
-    ReturnFocusToGrid(this, m_pOwner);
-    hide();
-    Notify(m_pOwner, GVN_ENDLABELEDIT, m_nRow, m_nCol, text, m_nLastChar);
-    deleteLater();
+    CloseEditor(this, m_pOwner, m_nRow, m_nCol, currentText(), m_nLastChar);
 }
 
 bool CComboEdit::event(QEvent* event)
@@ -467,10 +488,8 @@ bool CComboEdit::event(QEvent* event)
 
 void CComboEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (IsWindowCharKey(event)) {
-        event->ignore();
+    if (LeftToTheWindow(event))
         return;
-    }
     if (auto latin = AsLatinKey(event)) {
         QLineEdit::keyPressEvent(latin.get());
         if (latin->isAccepted())
@@ -500,13 +519,85 @@ void CComboEdit::focusOutEvent(QFocusEvent* event)
         list->EndEdit();
 }
 
+// ---------------------------------------------------------------- masked line
+
+CInPlaceMasked::CInPlaceMasked(CGridCtrl* owner, const QRect& rect, unsigned id, int row, int col, unsigned firstChar)
+    : QLineEdit(owner != nullptr ? owner->viewport() : nullptr), m_pOwner(owner), m_nRow(row), m_nCol(col)
+{
+    setObjectName(QStringLiteral("inplace%1").arg(id));
+    setEchoMode(QLineEdit::Password);
+    setFrame(true);
+    if (owner != nullptr)
+        setFont(owner->GetGridFont());
+    setGeometry(rect.adjusted(0, 0, 1, 1));
+    show();
+    setFocus(Qt::OtherFocusReason);
+    // The key that opened the line is its first character; Enter, the mouse
+    // and the keys that carry an edit on open it empty.
+    const unsigned ch = firstChar & ~kTypedCharFlag;
+    if ((firstChar & kTypedCharFlag) || ch == VK_SPACE || ch > VK_DOWN)
+        insert(QString(QChar(char16_t(ch))));
+}
+
+bool CInPlaceMasked::event(QEvent* event)
+{
+    if (TakeEditorEvent(event, [this](QKeyEvent* key) { QLineEdit::event(key); },
+                        [this](QKeyEvent* key) { keyPressEvent(key); }))
+        return true;
+    return QLineEdit::event(event);
+}
+
+void CInPlaceMasked::keyPressEvent(QKeyEvent* event)
+{
+    if (LeftToTheWindow(event))
+        return;
+    const unsigned key = KeyOf(event);
+    if (key == VK_ESCAPE) {
+        CancelEdit();
+        return;
+    }
+    if (key == VK_TAB || key == VK_RETURN) {
+        m_nLastChar = key;
+        EndEdit();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void CInPlaceMasked::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    EndEdit();
+}
+
+void CInPlaceMasked::CancelEdit()
+{
+    if (m_bEnded)
+        return;
+    clear();
+    m_nLastChar = VK_ESCAPE;
+    EndEdit();
+}
+
+void CInPlaceMasked::EndEdit()
+{
+    if (m_bEnded)
+        return;
+    m_bEnded = true;
+    const QString text = this->text();
+    // The secret leaves no copy in the line that is about to go.
+    clear();
+    CloseEditor(this, m_pOwner, m_nRow, m_nCol, text, m_nLastChar);
+}
+
 void GridKillInPlaceEdit()
 {
     QWidget* focus = QApplication::focusWidget();
     if (focus == nullptr)
         return;
     QWidget* control = nullptr;
-    if (qobject_cast<CInPlaceEdit*>(focus) != nullptr || qobject_cast<CInPlaceList*>(focus) != nullptr)
+    if (qobject_cast<CInPlaceEdit*>(focus) != nullptr || qobject_cast<CInPlaceList*>(focus) != nullptr
+        || qobject_cast<CInPlaceMasked*>(focus) != nullptr)
         control = focus;
     else if (qobject_cast<CComboEdit*>(focus) != nullptr)
         control = focus->parentWidget();   // the list that owns the edit part

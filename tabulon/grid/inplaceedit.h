@@ -120,6 +120,34 @@ private:
     bool m_bEnded = false;
 };
 
+// A masked line over a cell for a secret (a password): it starts empty but
+// for the key that opened it and shows every character as a mask. The grid
+// hands what was typed to its owner, never to the cell.
+class CInPlaceMasked : public QLineEdit, public CObject
+{
+    Q_OBJECT
+    KV_DECLARE_DYNAMIC(CInPlaceMasked)
+
+public:
+    CInPlaceMasked(CGridCtrl* owner, const QRect& rect, unsigned id, int row, int col, unsigned firstChar);
+
+public slots:
+    void EndEdit();
+    void CancelEdit();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    CGridCtrl* m_pOwner;
+    int m_nRow;
+    int m_nCol;
+    unsigned m_nLastChar = 0;
+    bool m_bEnded = false;
+};
+
 // Ends any in-place edit in progress: an editor or list with the keyboard
 // focus hands the focus to its grid, which ends its edit. Any other focus
 // window is left alone.

@@ -36,8 +36,17 @@ public:
             SetRowHeight(row, 22);
     }
     void CallSelectList(const QString& text) override { selectList << text; }
-    using CGridCtrl::OnEditCell;
+    void OnEditCell(int row, int col, unsigned firstChar) override
+    {
+        if (maskedCol == col)
+            EditMasked(row, col, firstChar);
+        else
+            CGridCtrl::OnEditCell(row, col, firstChar);
+    }
+    void OnMaskedText(int row, int col, const QString& text) override { masked << QStringLiteral("%1,%2:%3").arg(row).arg(col).arg(text); }
     QStringList selectList;
+    int maskedCol = -1;
+    QStringList masked;
 };
 
 QPoint CellCentre(const CGridCtrl& grid, int row, int col)
@@ -230,6 +239,75 @@ TEST(GridEditTest, TypedLetterOpensTheEditorAndEnterStoresTheText)
     EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("abc"));
     EXPECT_EQ(EditNotes(*notes), (std::vector<Note>{{GVN_BEGINLABELEDIT, 1, 1}, {GVN_ENDLABELEDIT, 1, 1}}));
     EXPECT_EQ(grid.GetFocusCell(), CCellID(1, 1));
+}
+
+// Keys typed back to back, as a typist or a scanner gives them, each to the
+// widget that has the focus when it comes: the first opens the cell's
+// editor, and every one after it lands there, whatever kind it is.
+TEST(GridEditTest, KeysTypedWhileTheEditorOpensAllReachIt)
+{
+    enum Kind { Text, MultiLine, List, Masked };
+    for (const Kind kind : {Text, MultiLine, List, Masked})
+        for (const int gap : {0, 35}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", gap " << gap);
+            EditGrid grid;
+            ShowGrid(grid);
+            grid.SetMultiLine(kind == MultiLine);
+            grid.SetStartSelect(true);
+            grid.SetItemText(1, 1, QStringLiteral("Линия"));
+            if (kind == List) {
+                grid.GetItemList(1, 1) = QStringList{QStringLiteral("Лист"), QStringLiteral("Линия"), QStringLiteral("Точка")};
+                grid.SetItemState(1, 1, GVIS_DROPDOWNLIST);
+            }
+            if (kind == Masked)
+                grid.maskedCol = 1;
+            grid.SetFocusCell(1, 1);
+            for (const QChar c : QStringLiteral("Точка22")) {
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+                if (gap > 0)
+                    QTest::qWait(gap);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(grid.GetInPlaceControl(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), &grid);
+            if (kind == Masked) {
+                EXPECT_EQ(grid.masked, QStringList{QStringLiteral("1,1:Точка22")});
+                EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("Линия"));
+            } else {
+                EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("Точка22"));
+            }
+        }
+}
+
+// The masked line opened by Enter or the mouse starts empty; Esc and an
+// empty line hand nothing on, and the cell keeps its text.
+TEST(GridEditTest, MaskedLineHandsOnOnlyWhatWasTyped)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    grid.maskedCol = 2;
+    grid.SetItemText(2, 2, QStringLiteral("********"));
+    grid.SetFocusCell(2, 2);
+    auto* notes = RecordNotes(grid);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    auto* line = qobject_cast<QLineEdit*>(grid.GetInPlaceControl());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(line->text(), QString());
+    QTest::keyClick(line, Qt::Key_Return);
+    QTest::keyClicks(&grid, QStringLiteral("ab"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(grid.masked.isEmpty());
+    EXPECT_EQ(grid.GetItemText(2, 2), QStringLiteral("********"));
+    EXPECT_FALSE(grid.GetModified());
+    EXPECT_EQ(EditNotes(*notes), (std::vector<Note>{{GVN_BEGINLABELEDIT, 2, 2}, {GVN_ENDLABELEDIT, 2, 2},
+                                                    {GVN_BEGINLABELEDIT, 2, 2}, {GVN_ENDLABELEDIT, 2, 2}}));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(grid, 2, 2));
+    ASSERT_NE(grid.GetInPlaceControl(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x y"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(grid.masked, QStringList{QStringLiteral("2,2:x y")});
+    EXPECT_EQ(grid.GetItemText(2, 2), QStringLiteral("********"));
 }
 
 // Characters whose codes are those of navigation keys ("(" is the Down
