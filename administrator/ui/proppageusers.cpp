@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,11 +184,19 @@ void CICUsersGrid::OnEditCell(int row, int col, unsigned firstChar)
         CICDbGrid::OnEditCell(row, col, firstChar);
         return;
     }
-    const int record = RecordOfGridRow(row);
-    if (record < 0 || !m_askPassword)
+    if (!m_askPassword) {
+        EditMasked(row, col, firstChar);
         return;
-    const QString typed = m_askPassword(record);
-    if (typed.isEmpty())
+    }
+    const int record = RecordOfGridRow(row);
+    if (record >= 0)
+        OnMaskedText(row, col, m_askPassword(record));
+}
+
+void CICUsersGrid::OnMaskedText(int row, int, const QString& typed)
+{
+    const int record = RecordOfGridRow(row);
+    if (record < 0 || typed.isEmpty())
         return;
     CICDataSet* users = GetDataSet();
     users->GotoRecord(record);
@@ -225,12 +232,6 @@ CICPropPageUsers::CICPropPageUsers(CICUserData& users, QWidget* parent, const CI
         m_grid->SetColumnWidth(GridColumn(column), kColumnWidth);
     m_grid->ExpandFloatColumnsToFit();
     m_grid->MaskPasswords();
-    m_grid->m_askPassword = [this](int record) {
-        bool ok = false;
-        const QString name = m_rows.GetField(CICUserData::colName)->GetAsString(m_rows.GetRecordPtr(record));
-        const QString typed = QInputDialog::getText(this, kv::LoadStr(IDD), name, QLineEdit::Password, QString(), &ok);
-        return ok ? typed : QString();
-    };
 
     // Accelerator table 3111: keys become the page's commands.
     const struct

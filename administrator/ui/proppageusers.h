@@ -31,12 +31,15 @@ public:
     // The record shown in a grid row (-1: none).
     int RecordOfGridRow(int row) const;
 
-    // Asks for a new password of the row's user (the shell gives a masked
-    // dialog, tests their own); empty: unchanged.
+    // A test's own answer for a new password of the row's user, in place of
+    // the masked line the cell opens; empty: unchanged.
     std::function<QString(int record)> m_askPassword;
 
 protected:
+    // A password cell opens a masked line: every key typed, the first one
+    // too, goes into the new password.
     void OnEditCell(int row, int col, unsigned firstChar) override;
+    void OnMaskedText(int row, int col, const QString& typed) override;
     // A password cell that text reached (a paste) shows the mask again.
     void OnEndEdit(int row, int col) override;
     // Whether any row of the table holds a name.
