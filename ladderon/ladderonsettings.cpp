@@ -3,11 +3,14 @@
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/regstore.h"
 #include "settings/params.h"
 #include "settings/registry.h"
 #include "settings/usersfile.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 bool CLadderonSettings::Read(const CICParams& params)
 {
@@ -30,6 +33,19 @@ bool CLadderonSettings::Read(const CICParams& params)
         path += path.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
     sizeSignPath = path;
     return true;
+}
+
+bool FillsFirstStartFolders(const CICParams& params)
+{
+    const QString key = params.GetCommonKey();
+    CRegistryValue value;
+    if (CRegistry(kv::RegHive::LocalMachine).ReadValue(key, QStringLiteral("SizeSignPath"), value))
+        return true;
+    // Any other folder setting tells a machine the suite has started on.
+    QStringList names;
+    kv::RegStore::ValueNames(kv::RegHive::LocalMachine, key, names);
+    return std::none_of(names.cbegin(), names.cend(),
+                        [](const QString& name) { return !CICParams::FirstStartFolderName(name).isEmpty(); });
 }
 
 QString CLadderonSettings::LocalSizeSignFolder() const

@@ -26,6 +26,12 @@ struct CLadderonSettings
     QString HelpFolder() const;
 };
 
+// Whether the start fills the machine's missing folder settings (its first
+// start, or folders added since): not where the suite has started before
+// and "SizeSignPath" is gone since, whose start ends with the message Read
+// gives.
+bool FillsFirstStartFolders(const CICParams& params);
+
 // Reads the users file into the settings' table. A missing file is passed
 // over in silence (nobody but a user the launcher vouches for can then log
 // in); a wrong version word or a damaged table is reported.

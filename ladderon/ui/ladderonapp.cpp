@@ -127,7 +127,8 @@ void CLadderonApp::InstallStandardSet()
 
 int CLadderonApp::InitInstance(const QStringList& args)
 {
-    CICParams::EnsureFirstStartFolders();
+    if (FillsFirstStartFolders(m_params))
+        CICParams::EnsureFirstStartFolders();
     m_recent.ReadList();
     m_params.LoadFromRegistry();
     if (!m_settings.Read(m_params))

@@ -215,6 +215,13 @@ protected:
         args += extra;
         return m_app->InitInstance(args);
     }
+    // A new program object for the next start, logging in as this one.
+    void Restart()
+    {
+        auto next = std::make_unique<CLadderonApp>();
+        next->loginAsk = m_app->loginAsk;
+        m_app = std::move(next);
+    }
     // The standard set a first start installs, opened from the chooser by
     // the user given, with its first sign's value typed as 7.
     void EditStandardSetAs(const QString& user, const QString& path)
@@ -297,6 +304,37 @@ TEST_F(LadderonAppTest, FirstStartOfTheEditorOffersTheStandardSet)
     m_app = std::make_unique<CLadderonApp>();
     ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A machine the suite has started on, whose "SizeSignPath" is gone since:
+// the start says so and ends, each time, and the registry stays without
+// it. A machine the suite never started on gets it with the first start's
+// folders.
+TEST_F(LadderonAppTest, MissingSizeSignFolderEndsTheStart)
+{
+    const CRegistry machine(kv::RegHive::LocalMachine);
+    const QString key = CICParams().GetCommonKey();
+    ASSERT_TRUE(machine.Delete(key, QStringLiteral("SizeSignPath")));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        Messages().Clear();
+        Restart();
+        EXPECT_EQ(StartAs(QStringLiteral("Cutter")), CLadderonApp::END_QUIETLY);
+        EXPECT_EQ(Shown(), QStringList{QStringLiteral("SizeSignPath not found in Registry")});
+        EXPECT_TRUE(m_chooserLines.isEmpty());
+        QString path;
+        EXPECT_FALSE(machine.ReadString(key, QStringLiteral("SizeSignPath"), path)) << path.toStdString();
+    }
+
+    ASSERT_TRUE(machine.Delete(key));
+    Messages().Clear();
+    Restart();
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
+    QString path;
+    ASSERT_TRUE(machine.ReadString(key, QStringLiteral("SizeSignPath"), path));
+    EXPECT_TRUE(QFileInfo(path).isDir()) << path.toStdString();
+    EXPECT_EQ(m_chooserLines.value(0), QStringLiteral("Новый набор"));
 }
 
 // A new set's properties open before the main window shows: the dialog
