@@ -9,7 +9,6 @@
 #include "settings/registry.h"
 
 #include <QFileInfo>
-#include <QSysInfo>
 
 namespace {
 
@@ -25,10 +24,11 @@ QString WithoutTrailingSeparators(QString path)
     return path;
 }
 
+// Offered in the name dialog: empty where the variable is not set, and the
+// copies then go straight into the chosen folder.
 QString ComputerName()
 {
-    const QByteArray name = qgetenv("COMPUTERNAME");
-    return name.isEmpty() ? QSysInfo::machineHostName() : QString::fromLocal8Bit(name);
+    return QString::fromLocal8Bit(qgetenv("COMPUTERNAME"));
 }
 
 } // namespace

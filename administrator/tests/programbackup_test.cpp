@@ -129,7 +129,7 @@ TEST_F(ProgramBackupTest, BackupGoesIntoTheComputersFolder)
     m_host.folders = {backup};
     const QString target = kv::BackupProgram(m_params, m_host);
     EXPECT_EQ(m_host.nameCaption, QStringLiteral("Имя компьютера"));
-    EXPECT_FALSE(m_host.offeredName.isEmpty());   // the host's name is offered
+    EXPECT_EQ(m_host.offeredName, QString::fromLocal8Bit(qgetenv("COMPUTERNAME")));
     EXPECT_EQ(target, backup + QStringLiteral("/PC1"));
     EXPECT_EQ(Read(backup + QStringLiteral("/PC1/Program/devirevorav")), "program");
     EXPECT_EQ(Read(backup + QStringLiteral("/PC1/Program/lib/libtabulon.so")), "library");

@@ -739,9 +739,13 @@ QStringList CopyFrom018(CICPropSheetAdmin& sheet, const QList<int>& answers)
 // for one test.
 struct ProgramScope
 {
+    // A null value: the variable not set at all.
     ProgramScope(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name))
     {
-        qputenv(name, value);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
         kv::SetStringTableProgram(QStringLiteral("rezoridudarar"));
     }
     ~ProgramScope()
@@ -800,30 +804,41 @@ ProgramBackupRun RunProgramBackup(CICPropSheetAdmin& sheet, const QString& folde
 }
 
 // "Резервное копирование программы" from the users page: the computer name
-// in the suite's one-value dialog, the folder from its folder browser.
+// in the suite's one-value dialog, the folder from its folder browser. Where
+// the computer's name is not set, the dialog starts empty; left so, the
+// copies go straight into the chosen folder.
 TEST_F(PropSheetAdminTest, ProgramBackupAsksTheNameAndTheFolderInTheSuitesDialogs)
 {
-    const ProgramScope scope("COMPUTERNAME", "PC1");
+    const struct
+    {
+        QByteArray computer;   // null: not set
+        QString offered, typed;
+    } cases[] = {{"PC1", QStringLiteral("PC1"), QStringLiteral("Стол2")}, {QByteArray(), QString(), QString()}};
     m_params.m_strProgramPath = m_dir.filePath(QStringLiteral("prog"));
     m_params.m_strCfgPath = m_dir.filePath(QStringLiteral("Data/Service/Cfg"));
     ASSERT_TRUE(Touch(m_params.m_strProgramPath + QStringLiteral("/p.bin")));
     ASSERT_TRUE(Touch(m_dir.filePath(QStringLiteral("Data/d.txt"))));
     const QString backup = m_dir.filePath(QStringLiteral("backup"));
     QDir().mkpath(backup);
-    CICPropSheetAdmin sheet(nullptr, &m_params);
-    const ProgramBackupRun run = RunProgramBackup(sheet, backup, QStringLiteral("Стол2"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.computer.constData());
+        const ProgramScope scope("COMPUTERNAME", c.computer);
+        kv::CurrentRecordingService()->Clear();
+        CICPropSheetAdmin sheet(nullptr, &m_params);
+        const ProgramBackupRun run = RunProgramBackup(sheet, backup, c.typed);
 
-    EXPECT_TRUE(run.wrong.isEmpty()) << run.wrong.join(' ').toStdString();
-    EXPECT_EQ(run.nameCaption, QStringLiteral("Имя компьютера"));
-    EXPECT_EQ(run.namePrompt, QStringLiteral("Имя компьютера"));
-    EXPECT_EQ(run.offered, QStringLiteral("PC1"));
-    EXPECT_EQ(run.folderCaption, kv::LoadStr(4409));
-    const QString target = backup + QStringLiteral("/Стол2");
-    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Program/p.bin")));
-    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Data/d.txt")));
-    const auto& shown = kv::CurrentRecordingService()->shown;
-    ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(shown.back().text, kv::FormatStr(4411, m_params.GetVersionText(), target));
+        EXPECT_TRUE(run.wrong.isEmpty()) << run.wrong.join(' ').toStdString();
+        EXPECT_EQ(run.nameCaption, QStringLiteral("Имя компьютера"));
+        EXPECT_EQ(run.namePrompt, QStringLiteral("Имя компьютера"));
+        EXPECT_EQ(run.offered, c.offered);
+        EXPECT_EQ(run.folderCaption, kv::LoadStr(4409));
+        const QString target = c.typed.isEmpty() ? backup : backup + QLatin1Char('/') + c.typed;
+        EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Program/p.bin")));
+        EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Data/d.txt")));
+        const auto& shown = kv::CurrentRecordingService()->shown;
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.back().text, kv::FormatStr(4411, m_params.GetVersionText(), target));
+    }
 }
 
 // A target that cannot be made (a file holds the computer's name): 4397
