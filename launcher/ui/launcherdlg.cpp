@@ -169,13 +169,9 @@ QString CLauncherDlg::HelpPagePath(int id) const
 {
     const CICParamsCommon* params = GetAppParams();
     for (const ButtonInfo& info : kButtons)
-        if (info.helpId == id && info.page) {
-            const QString own = kv::JoinPath(kv::LocalPath(params ? params->m_strProgramPath : QString()),
-                                             QString::fromLatin1(info.page));
-            if (QFileInfo(own).isFile())
-                return own;
-            return kv::JoinPath(kv::HelpFolder(QStringLiteral("kroveta")), QString::fromLatin1(info.page));
-        }
+        if (info.helpId == id && info.page)
+            return kv::JoinPath(kv::LocalPath(params ? params->m_strProgramPath : QString()),
+                                QString::fromLatin1(info.page));
     return QString();
 }
 

@@ -38,8 +38,8 @@ public:
     // A second launcher was started: the window, minimised or hidden behind
     // others, is shown again in the middle of its screen and activated.
     void ComeForward();
-    // The help page of a help button: ProgramPath + its page when the
-    // installation has one there, else the page shipped with the programs.
+    // The help page of a help button: ProgramPath + its page. The pages are
+    // the installation's; a button whose page is not there opens nothing.
     QString HelpPagePath(int id) const;
 
 protected:

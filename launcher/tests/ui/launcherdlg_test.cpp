@@ -100,16 +100,20 @@ TEST_F(LauncherWindowTest, BoldCaptionsForInstalledAllowedModules)
     EXPECT_EQ(dlg.ModuleButton(9)->text(), QStringLiteral("Планирование коллекций"));
     EXPECT_EQ(dlg.HelpButton(1025)->text(), QStringLiteral("   ?"));
 
-    // The installation's own page in ProgramPath wins; without one, the
-    // page shipped beside the programs opens.
+    // Each "?" opens ProgramPath + its page, there or not, and says nothing.
     QFile own(m_dir.filePath(QStringLiteral("modelling.html")));
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
     own.close();
-    dlg.HelpButton(1027)->click();
-    dlg.HelpButton(1026)->click();
-    EXPECT_EQ(m_opened, (QStringList{m_dir.filePath(QStringLiteral("modelling.html")),
-                                     kv::HelpFolder(QStringLiteral("kroveta")) + QStringLiteral("/design.html")}));
-    EXPECT_TRUE(QFileInfo::exists(m_opened.value(1)));
+    for (int press = 0; press < 2; ++press) {
+        m_opened.clear();
+        QTest::mouseClick(dlg.HelpButton(1027), Qt::LeftButton);
+        QTest::mouseClick(dlg.HelpButton(1026), Qt::LeftButton);
+        QTest::mouseClick(dlg.HelpButton(1033), Qt::LeftButton);
+        EXPECT_EQ(m_opened, (QStringList{m_dir.filePath(QStringLiteral("modelling.html")),
+                                         m_dir.filePath(QStringLiteral("design.html")),
+                                         m_dir.filePath(QStringLiteral("management.html"))}));
+    }
+    EXPECT_TRUE(kv::CurrentRecordingService()->shown.isEmpty());
 
     // Enter neither starts a module nor closes the window.
     dlg.ModuleButton(1)->setFocus();
