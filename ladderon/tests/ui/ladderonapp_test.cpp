@@ -17,6 +17,7 @@
 #include "model/standardset.h"
 #include "model/tests/ladderonsample.h"
 #include "platform/help.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/regstore.h"
@@ -54,6 +55,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -1231,6 +1233,48 @@ TEST_F(LadderonAppTest, HelpRequestsFollowTheHelpMap)
     EXPECT_EQ(m_topics.value(2), 10010u);
     RequestHelp(0x5E801);
     EXPECT_EQ(m_topics.size(), 3);
+}
+
+// Context help on a tool bar button shows its page in the help window; once
+// that window is closed, F1 in the about box still opens the box's page,
+// each time the box is opened.
+TEST_F(LadderonAppTest, F1InTheAboutBoxAfterAClosedHelpWindow)
+{
+    struct Restore
+    {
+        std::unique_ptr<kv::HelpService> previous = kv::InstallHelpService(std::make_unique<kv::HelpWindowService>());
+        ~Restore() { kv::InstallHelpService(std::move(previous)); }
+    } restore;
+    auto* help = static_cast<kv::HelpWindowService*>(kv::CurrentHelpService());
+    ASSERT_EQ(StartAs(QStringLiteral("Cutter")), 0);
+    ActiveGrid();
+    CMainFrame* frame = m_app->MainFrame();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1, Qt::ShiftModifier);
+    ASSERT_TRUE(m_app->InHelpMode());
+    QTest::mouseClick(frame->ToolBar(CMainFrame::IDR_TABLES)->widgetForAction(frame->Action(ID_TABLE_ADD)),
+                      Qt::LeftButton);
+    ASSERT_NE(help->Window(), nullptr);
+    EXPECT_TRUE(help->Window()->isVisible());
+    EXPECT_EQ(help->Window()->windowTitle(), QStringLiteral("Справка: Таблицы и строки"));
+    help->Window()->close();
+
+    QStringList shown;
+    m_dialogs.clear();
+    m_answer = [&shown, help](QDialog& dialog) {
+        QApplication::setActiveWindow(&dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_F1);
+        shown << (help->Window() != nullptr && help->Window()->isVisible() ? help->Window()->windowTitle() : QString());
+        if (help->Window() != nullptr)
+            help->Window()->close();
+    };
+    for (int open = 0; open < 2; ++open) {
+        QApplication::setActiveWindow(frame);
+        QTest::mouseClick(frame->ToolBar(CMainFrame::IDR_MAINFRAME)->widgetForAction(frame->Action(ID_APP_ABOUT)),
+                          Qt::LeftButton);
+    }
+    EXPECT_EQ(m_dialogs, (QStringList{QStringLiteral("100"), QStringLiteral("100")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Справка: О программе"), QStringLiteral("Справка: О программе")}));
 }
 
 // F1 in each dialog opened from its command opens the dialog's own page,
