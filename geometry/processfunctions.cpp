@@ -164,6 +164,34 @@ bool RunCommandLine(const QString& command, bool wait)
     return Start(LocalProgramPath(words[0]), words.mid(1), QString(), wait);
 }
 
+bool SplitCommandWithFiles(const QString& command, const QStringList& files, QString& program,
+                           QStringList& arguments)
+{
+    QString text = command;
+    for (const QString& file : files)
+        text += QStringLiteral(" \"") + file + QLatin1Char('"');
+    if (text.size() > kMaxCommandLength)
+        throw CICException(IDS_COMMAND_TOO_LONG, text);
+    // A program path with blanks chosen whole, as the settings' file choice
+    // gives it, is the program itself.
+    const QString whole = LocalProgramPath(command.trimmed());
+    QStringList words;
+    if (!whole.isEmpty() && QFileInfo(whole).isFile())
+        words << whole;
+    else
+        words = SplitCommandLine(command);
+    program = words.isEmpty() ? QString() : LocalProgramPath(words.takeFirst());
+    arguments = words + files;
+    return !program.isEmpty();
+}
+
+bool RunCommandWithFiles(const QString& command, const QStringList& files)
+{
+    QString program;
+    QStringList arguments;
+    return SplitCommandWithFiles(command, files, program, arguments) && Start(program, arguments, QString(), false);
+}
+
 bool CreateShellLink(const QString& linkPath, const QString& target)
 {
     const QFileInfo info(target);

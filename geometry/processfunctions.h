@@ -28,6 +28,19 @@ bool RunProcess(const QString& application, const QString& commandLine, const QS
 // its arguments. A command over 4095 characters throws CICException 2238.
 bool RunCommandLine(const QString& command, bool wait);
 
+// A program setting with files to hand it: the program (the first word of
+// command, or the whole of it when that names a file) and its arguments,
+// the setting's own first and then each file as one argument of its own.
+// The command text this stands for, the setting and each file in double
+// quotes after a blank, over 4095 characters throws CICException 2238 with
+// that text. False when the setting names no program.
+bool SplitCommandWithFiles(const QString& command, const QStringList& files, QString& program,
+                           QStringList& arguments);
+
+// Starts what SplitCommandWithFiles gives without waiting for it; true
+// when it started.
+bool RunCommandWithFiles(const QString& command, const QStringList& files);
+
 // Writes a desktop entry at linkPath that opens target; true when written.
 bool CreateShellLink(const QString& linkPath, const QString& target);
 

@@ -1,5 +1,6 @@
 #include "output/textreport.h"
 
+#include "geometry/processfunctions.h"
 #include "platform/codepage.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
@@ -218,18 +219,16 @@ bool CICTextReport::GetFollowUpCommand(QString& program, QStringList& arguments)
     program.clear();
     arguments.clear();
     const QString output = LocalOutputPath();
-    if (!m_strScriptPath.isEmpty()) {
-        const QString typeFolder = LocalTemplateFile(m_strType);
-        program = kv::MapStoredPath(m_strScriptHost);
-        arguments << kv::LocalPath(m_strScriptPath) << output
-                  << kv::JoinPath(typeFolder, m_strGivenName);
-    } else {
-        if (m_strViewerCommand.isEmpty())
-            return false;
-        program = kv::MapStoredPath(m_strViewerCommand);
-        arguments << output;
-    }
-    return !program.isEmpty() && !output.isEmpty();
+    if (output.isEmpty())
+        return false;
+    // The settings name a program with options of their own; the files are
+    // arguments of their own, never part of a command text.
+    if (!m_strScriptPath.isEmpty())
+        return SplitCommandWithFiles(m_strScriptHost,
+                                     {kv::LocalPath(m_strScriptPath), output,
+                                      kv::JoinPath(LocalTemplateFile(m_strType), m_strGivenName)},
+                                     program, arguments);
+    return !m_strViewerCommand.isEmpty() && SplitCommandWithFiles(m_strViewerCommand, {output}, program, arguments);
 }
 
 bool CICTextReport::Show()

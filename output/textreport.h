@@ -49,10 +49,12 @@ public:
     void WriteLine(const QString& text);
     // Closes the file and starts the viewer or the script host without
     // waiting, or without a viewer set opens the file with the desktop's
-    // program for it; true when a program was started.
+    // program for it; true when a program was started. A command text over
+    // its length throws CICException 2238, the file closed and whole.
     bool Show();
-    // What Show starts: false when there is nothing to start (no viewer or
-    // script host set).
+    // What Show starts: the setting's program with its own options and the
+    // files as arguments of their own; false when there is nothing to start
+    // (no viewer or script host set).
     bool GetFollowUpCommand(QString& program, QStringList& arguments) const;
 
     void AddPlaceholder(const QString& name, const QString& value);

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,6 +131,53 @@ TEST(ProcessFunctions, OverlongCommandThrows2238)
         EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("Команда \"%1\" слишком длинна.").arg(command));
     }
     EXPECT_TRUE(RunCommandLine(command.left(4095), true));
+}
+
+// A program setting with options of its own: the files follow them as
+// arguments of their own, whatever they hold; a setting that names a file
+// whole is the program, blanks and all. The length is that of the command
+// text: the setting and each file quoted after a blank.
+TEST(ProcessFunctions, CommandSettingTakesTheFilesAsArguments)
+{
+    QTemporaryDir tmp;
+    const QString blank = MakeEchoScript(tmp.filePath("dir with blank"), "view.sh");
+    const QString odd = tmp.filePath("a \"b\" $(id).txt");
+    const struct { QString command; QStringList files; QString program; QStringList arguments; } cases[] = {
+        {"viewer.sh -x", {odd}, "viewer.sh", {"-x", odd}},
+        {"\"/opt/my viewer/v\" -a \"b c\"", {"/f"}, "/opt/my viewer/v", {"-a", "b c", "/f"}},
+        {blank, {odd, "/f"}, blank, {odd, "/f"}},
+        {"host", {}, "host", {}},
+    };
+    for (const auto& c : cases) {
+        QString program;
+        QStringList arguments;
+        EXPECT_TRUE(SplitCommandWithFiles(c.command, c.files, program, arguments)) << c.command.toStdString();
+        EXPECT_EQ(program, c.program);
+        EXPECT_EQ(arguments, c.arguments);
+    }
+    QString program;
+    QStringList arguments;
+    EXPECT_FALSE(SplitCommandWithFiles("  ", {"/f"}, program, arguments));
+
+    ASSERT_TRUE(RunCommandWithFiles("\"" + blank + "\" -x", {odd}));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(tmp.filePath("dir with blank/out.txt")) && clock.elapsed() < 10000)
+        QThread::msleep(20);
+    QThread::msleep(100);
+    EXPECT_EQ(ReadProcessFile(tmp.filePath("dir with blank/out.txt")), "[-x]\n[" + odd.toUtf8() + "]\n");
+    EXPECT_FALSE(RunCommandWithFiles(tmp.filePath("missing") + " -x", {odd}));
+
+    // "p -x" and the quoted file: 4 + 3 + 4088 characters at most.
+    const QString file = QString(4088, QLatin1Char('f'));
+    try {
+        RunCommandWithFiles("p -x", {file + "f"});
+        ADD_FAILURE() << "no exception";
+    } catch (const CICException& e) {
+        EXPECT_EQ(e.GetResourceId(), 2238u);
+        EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("Команда \"p -x \"%1\"\" слишком длинна.").arg(file + "f"));
+    }
+    EXPECT_TRUE(SplitCommandWithFiles("p -x", {file}, program, arguments));
 }
 
 TEST(ProcessFunctions, MessageBoxesFromTheStringTable)

@@ -1,5 +1,6 @@
 #include "output/textreport.h"
 
+#include "geometry/exception.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 #include "platform/process.h"
@@ -205,7 +206,7 @@ TEST(TextReportTest, OutputNameAndFollowUpCommand)
 {
     ReportFolder folder({QStringLiteral("scripted"), QStringLiteral("plain")});
     {
-        CICTextReport report(Settings(75, QStringLiteral("viewer"), QStringLiteral("/usr/bin/host")));
+        CICTextReport report(Settings(75, QStringLiteral("viewer"), QStringLiteral("/usr/bin/host //nologo")));
         report.SetFiles(folder.Folder(), QStringLiteral("scripted"), QStringLiteral("spec"));
         EXPECT_EQ(report.GetOutputName(), QStringLiteral("spec.~tmp"));
         EXPECT_EQ(report.GetScriptPath(), folder.Folder() + QStringLiteral("scripted.vbs"));
@@ -217,7 +218,7 @@ TEST(TextReportTest, OutputNameAndFollowUpCommand)
         QStringList args;
         ASSERT_TRUE(report.GetFollowUpCommand(program, args));
         EXPECT_EQ(program, QStringLiteral("/usr/bin/host"));
-        EXPECT_EQ(args, QStringList({folder.Path(QStringLiteral("scripted.vbs")),
+        EXPECT_EQ(args, QStringList({QStringLiteral("//nologo"), folder.Path(QStringLiteral("scripted.vbs")),
                                      folder.Path(QStringLiteral("scripted/spec.~tmp")),
                                      folder.Path(QStringLiteral("scripted/spec"))}));
         EXPECT_EQ(ReadOutput(folder.Path(QStringLiteral("scripted/spec.~tmp"))), QStringLiteral("head\n"));
@@ -227,7 +228,7 @@ TEST(TextReportTest, OutputNameAndFollowUpCommand)
     }
     {
         // without a script host the script is not used: the report is text
-        CICTextReport report(Settings(75, QStringLiteral("viewer")));
+        CICTextReport report(Settings(75, QStringLiteral("viewer -x")));
         report.SetFiles(folder.Folder(), QStringLiteral("scripted"), QStringLiteral("spec"));
         EXPECT_EQ(report.GetOutputName(), QStringLiteral("spec.txt"));
         EXPECT_TRUE(report.GetScriptPath().isEmpty());
@@ -238,8 +239,9 @@ TEST(TextReportTest, OutputNameAndFollowUpCommand)
         QStringList args;
         ASSERT_TRUE(report.GetFollowUpCommand(program, args));
         EXPECT_EQ(program, QStringLiteral("viewer"));
-        // one argument, whatever the name holds
-        EXPECT_EQ(args, QStringList({folder.Path(QStringLiteral("plain/a b\"c.txt"))}));
+        // the viewer's own option, then the report as one argument,
+        // whatever the name holds
+        EXPECT_EQ(args, QStringList({QStringLiteral("-x"), folder.Path(QStringLiteral("plain/a b\"c.txt"))}));
         report.SetFiles(folder.Folder(), QStringLiteral("plain"), QString());
         EXPECT_TRUE(report.GetOutputName().isEmpty());
     }
@@ -303,6 +305,26 @@ TEST(TextReportTest, WithoutAViewerTheDesktopOpensTheReport)
     }
     EXPECT_TRUE(opened.isEmpty());
     kv::InstallDocumentOpener(before);
+}
+
+// A viewer command that, with the report's path, is too long to start is
+// refused with its message; the report is written whole all the same.
+TEST(TextReportTest, TooLongAViewerCommandIsRefusedWithTheReportWritten)
+{
+    ReportFolder folder({QStringLiteral("plain")});
+    CICTextReport report(Settings(75, QStringLiteral("true ") + QString(4080, u'x')));
+    report.SetFiles(folder.Folder(), QStringLiteral("plain"), QStringLiteral("r"));
+    report.OpenFile();
+    report.WriteLine(QStringLiteral("x"));
+    try {
+        report.Show();
+        ADD_FAILURE() << "no exception";
+    } catch (const CICException& e) {
+        EXPECT_EQ(e.GetResourceId(), 2238u);
+        EXPECT_TRUE(e.GetErrorMessage().endsWith(QStringLiteral("r.txt\"\" слишком длинна.")));
+    }
+    EXPECT_FALSE(report.IsFileOpen());
+    EXPECT_EQ(ReadOutput(folder.Path(QStringLiteral("plain/r.txt"))), QStringLiteral("x\n"));
 }
 
 // A written report that nothing could show is named to the user with its

@@ -1,6 +1,7 @@
 #include "output/ui/plotteroutput.h"
 
 #include "geometry/drawparams.h"
+#include "geometry/processfunctions.h"
 #include "output/devicekit.h"
 #include "output/deviceoutput.h"
 #include "output/flow.h"
@@ -62,8 +63,9 @@ QString PlotView(QWidget* parent, CICScrollView& view, const CICParamsCommon& se
     view.ExportToFlow(&job, params != nullptr ? params : &fallback, name);
     ShowJobReport(job);
     const QString target = SendJob(device, job);
+    // The viewer setting may carry options of its own before the file.
     if (device.m_nOutputTarget == CICDevice::TargetFolder && !device.m_strViewer.trimmed().isEmpty())
-        kv::StartProgramDetached(kv::LocalPath(device.m_strViewer.trimmed()), {target});
+        RunCommandWithFiles(device.m_strViewer.trimmed(), {target});
     return target;
 }
 
