@@ -150,4 +150,18 @@ TEST_F(FirstStartTest, ShippedDefaultsGiveThePieceNamesAndTheModelTypes)
     EXPECT_TRUE(params.m_arModelTypes.first().startsWith(QStringLiteral("Ю Юбка")));
 }
 
+// The launcher's "?" buttons open their pages from the program folder: a
+// first start puts them there.
+TEST_F(FirstStartTest, ShippedDefaultsGiveTheLaunchersModulePages)
+{
+    ASSERT_TRUE(CICParams::EnsureFirstStartFolders());
+    CICParams params;
+    params.LoadFromRegistry();
+    for (const char* page : {"collections.html", "modelling.html", "management.html"}) {
+        QFile file(QDir(params.m_strProgramPath).filePath(QString::fromLatin1(page)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page;
+        EXPECT_TRUE(file.readAll().contains("<html")) << page;
+    }
+}
+
 } // namespace
