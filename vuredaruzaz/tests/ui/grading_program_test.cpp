@@ -14,6 +14,8 @@
 #include "model/ui/dlgaltladderon.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
+#include "model/tests/ladderonsample.h"
+#include "platform/paths.h"
 #include "settings/usersizesign.h"
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
@@ -21,9 +23,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QUrl>
@@ -391,6 +396,121 @@ TEST_F(GradingProgramTest, AlternativeSetGivesTheSizeSignsTheirValues)
         m_app->MainFrame()->MenuCommand(32920)->trigger();
         EXPECT_GT(m_doc->m_model.GetTrioCount(), 0) << build;
         EXPECT_EQ(Shown().size(), build) << Shown().join('|').toStdString();
+    }
+}
+
+
+// A smaller set "Другой набор" beside the shipped one while it lives:
+// sizes 88, 92 and 96, heights 164 and 170, fullnesses 1 and 2; its base
+// 92-170-2.
+class OtherSetFile
+{
+public:
+    OtherSetFile()
+    {
+        CICLadderon other;
+        FillSampleSet(other);
+        other.SaveToFile(m_path);
+    }
+    ~OtherSetFile() { QFile::remove(m_path); }
+
+private:
+    const QString m_path =
+        QDir(kv::LocalPath(CICModelLadderon::GetFolder())).filePath(QStringLiteral("Другой набор.grd"));
+};
+
+// "..." of the main set, "Другой набор" chosen in the set list.
+void ChooseOtherSet(ModalSteps& steps, CDlgStandart* dialog)
+{
+    steps.Answer<CDlgChoiseStandart>([](CDlgChoiseStandart* choice) {
+        const auto rows = choice->List()->findItems(QStringLiteral("Другой набор"), Qt::MatchStartsWith);
+        ASSERT_EQ(rows.size(), 1);
+        choice->List()->setCurrentItem(rows.front());
+        choice->accept();
+    });
+    QTest::mouseClick(ButtonOf(dialog, QStringLiteral("..."), 0), Qt::LeftButton);
+}
+
+// The texts of the nine main combos and of their labels, and whether the
+// unused button shows.
+struct GradingView
+{
+    QString set;
+    QStringList combos, labels;
+    bool rul = false;
+    bool operator==(const GradingView&) const = default;
+};
+
+GradingView ViewOf(CDlgStandart* dialog)
+{
+    GradingView view;
+    view.set = dialog->NameEdit()->text();
+    for (int slot = 0; slot < 9; ++slot)
+        view.combos << dialog->Combo(slot)->currentText();
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            view.labels << label->text();
+    view.rul = ButtonOf(dialog, QStringLiteral("RUL"))->isVisible();
+    return view;
+}
+
+// Модель → "Создать модель заново", "..." → a smaller set whose lists miss
+// the model's base height: its values show, labelled, its own base over its
+// whole range; then Отмена. The model keeps its set: the dialog opens on
+// it as before, with nothing said, the second time too. With "Перестроить"
+// on a base no table of the smaller set covers, the dialog stays as it was
+// and Отмена again leaves the model's set.
+TEST_F(GradingProgramTest, AnotherSetChosenThenCancelledLeavesTheModelsSet)
+{
+    const OtherSetFile other;
+    SetQuickRanges(1);
+    const CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    const QString name = set.m_strName;
+    const auto run = [this](std::function<void(CDlgStandart*)> steps) {
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        m_steps->Answer<CDlgStandart>(std::move(steps));
+        ChooseInMenu(QStringLiteral("Модель"), QStringLiteral("Создать модель заново"));
+    };
+    GradingView first;
+    run([&](CDlgStandart* dialog) { first = ViewOf(dialog); dialog->reject(); });
+    EXPECT_EQ(first.combos, (QStringList{"88", "84", "88", "164", "164", "164", "2", "2", "2"}));
+    EXPECT_FALSE(first.rul);
+    for (const bool rebuild : {false, true}) {
+        SCOPED_TRACE(rebuild);
+        GradingView chosen, refused;
+        run([&](CDlgStandart* dialog) {
+            ChooseOtherSet(*m_steps, dialog);
+            chosen = ViewOf(dialog);
+            if (rebuild) {
+                // 96-170-1 is no figure of the smaller set.
+                for (const auto& [slot, text] : {std::pair{0, "96"}, {3, "170"}, {6, "1"}})
+                    dialog->Combo(slot)->setCurrentIndex(dialog->Combo(slot)->findText(QString::fromUtf8(text)));
+                refused = ViewOf(dialog);
+                QTest::mouseClick(ButtonOf(dialog, QStringLiteral("Перестроить")), Qt::LeftButton);
+                EXPECT_EQ(ViewOf(dialog), refused);
+                EXPECT_TRUE(dialog->isVisible());
+            }
+            QTest::mouseClick(ButtonOf(dialog, QStringLiteral("Отмена")), Qt::LeftButton);
+        });
+        EXPECT_EQ(chosen.set, QStringLiteral("Другой набор"));
+        // The sizes and fullnesses keep their places; the heights, beyond
+        // the new list, take the set's base over its whole list.
+        EXPECT_EQ(chosen.combos, (QStringList{"92", "88", "92", "170", "164", "170", "2", "2", "2"}));
+        EXPECT_EQ(chosen.labels, first.labels);
+        if (rebuild) {
+            ASSERT_EQ(Shown().size(), 1) << Shown().join('|').toStdString();
+            EXPECT_TRUE(Shown().front().startsWith(QStringLiteral("В наборе типовых размерных признаков")))
+                << Shown().front().toStdString();
+        } else {
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        }
+        EXPECT_EQ(set.m_strName, name);
+        EXPECT_EQ(set.GetLadderon().GetSizeCount(), 10);
+        GradingView again;
+        run([&](CDlgStandart* dialog) { again = ViewOf(dialog); dialog->reject(); });
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        EXPECT_EQ(again, first);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -152,6 +153,61 @@ TEST_F(ReportsProgramTest, FreshInstallationWritesAndShowsTheThreeReports)
         EXPECT_EQ(m_opened, (QStringList{spec, norms, table}));
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// "Текст. редактор" set to a viewer with an option of its own: the
+// measurement sheet's "Показать" starts it with the option and then the
+// report's path as one argument, the second time too. A command text too
+// long is refused with its message, the report written all the same.
+TEST_F(ReportsProgramTest, AViewerWithAnOptionIsStartedOnTheReport)
+{
+    ASSERT_TRUE(m_app->OnCommand(32813));
+    QTemporaryDir bin;
+    const QString viewer = bin.filePath(QStringLiteral("viewer.sh"));
+    const QString seen = bin.filePath(QStringLiteral("seen.txt"));
+    {
+        QFile script(viewer);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + seen.toUtf8() + "\"\n");
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const auto show = [this] {
+        kv::CurrentRecordingService()->Clear();
+        m_steps->Answer<CDlgMeasureReport>([](CDlgMeasureReport* dialog) {
+            QTest::mouseClick(dialog->Button(IDC_SHEET_SHOW), Qt::LeftButton);
+            dialog->reject();
+        });
+        m_steps->Menu(QStringLiteral("Табель мер"));
+        OpenMenu(QStringLiteral("Формулы"));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 60000));
+    };
+    m_params->m_strTextEditor = viewer + QStringLiteral(" -x");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(seen);
+        show();
+        const QString table = Written(QStringLiteral("Table/Табель мер"));
+        ASSERT_FALSE(table.isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&seen] { return QFileInfo::exists(seen); }, 10000))
+            << Shown().join(QLatin1Char('\n')).toStdString();
+        QFile args(seen);
+        ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(args.readAll()), QStringLiteral("-x\n") + table + u'\n');
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(m_opened.isEmpty());
+    }
+    QFile::remove(seen);
+    QFile::remove(Written(QStringLiteral("Table/Табель мер")));
+    m_params->m_strTextEditor = viewer + u' ' + QString(4100, u'x');
+    show();
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown().front().startsWith(QStringLiteral("Команда \"") + viewer + QStringLiteral(" xxx")))
+        << Shown().front().left(80).toStdString();
+    EXPECT_TRUE(Shown().front().endsWith(QStringLiteral(".txt\"\" слишком длинна.")));
+    EXPECT_TRUE(ReportText(Written(QStringLiteral("Table/Табель мер"))).startsWith(QStringLiteral("ТАБЕЛЬ МЕР\n")));
+    QTest::qWait(300);
+    EXPECT_FALSE(QFileInfo::exists(seen));
+    m_params->m_strTextEditor.clear();
 }
 
 // With "Одномерная таблица" on, the sheet's "Показать" looks for the
