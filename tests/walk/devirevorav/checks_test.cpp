@@ -1,0 +1,143 @@
+// The walk's checks of the construction program: each holds on the
+// program's state as a user leaves it and tells what differs in a state
+// made wrong on purpose.
+
+#include "tests/walk/devirevorav/doccheck.h"
+#include "tests/walk/devirevorav/mastercheck.h"
+
+#include "vuredaruzaz/tests/ui/shelltestkit.h"
+
+#include "draft/draft.h"
+#include "interpreter/interpreter.h"
+#include "masters/masterbase.h"
+#include "settings/nametemplet.h"
+
+namespace {
+
+using namespace kvwalk;
+
+class DevChecksTest : public kvtest::SampleProgramTest
+{
+protected:
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        m_app->MainFrame()->UpdateCommandStates();
+        kvtest::PressInFront(m_app->MainFrame(), key, modifiers);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+    }
+    QLineEdit* Input() const { return m_app->MainFrame()->OutputBar()->Input(); }
+    void TypeOnInputLine(const QString& text, bool enter)
+    {
+        Input()->setFocus();
+        kvtest::Type(Input(), text);
+        if (enter)
+            QTest::keyClick(Input(), Qt::Key_Return);
+    }
+};
+
+TEST_F(DevChecksTest, DocumentCheckHoldsOverAStepBackAndTellsRowsObjectsAndNamesMadeWrong)
+{
+    const DocState start = ReadDocState(*m_doc);
+    ASSERT_GT(start.rows.size(), 10);
+    ASSERT_GT(start.objects.size(), 10);
+    ASSERT_FALSE(start.nextNames.isEmpty());
+    EXPECT_EQ(DiffDocStates(start, ReadDocState(*m_doc)), QString()) << "reading changed the document";
+
+    // F9 then F10: the same document again.
+    const int line = m_doc->m_algorithm.GetCurrentLine();
+    Press(Qt::Key_F9);
+    ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), line - 1);
+    EXPECT_NE(DiffDocStates(start, ReadDocState(*m_doc)), QString());
+    Press(Qt::Key_F10);
+    ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), line);
+    EXPECT_EQ(DiffDocStates(start, ReadDocState(*m_doc)), QString());
+
+    // A name taken from a template without its object.
+    m_doc->GetCurrentDraft()->GetNameTemplet().RegisterNumberedName(u"т77");
+    const QString names = DiffDocStates(start, ReadDocState(*m_doc));
+    EXPECT_TRUE(names.contains(QStringLiteral("next name"))) << names.toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("draft object"))) << names.toStdString();
+
+    // A draft value changed behind the rows' back.
+    CICDraft* draft = m_doc->GetCurrentDraft();
+    draft->SetNearDistance(draft->GetNearDistance() + 7.0);
+    const QString objects = DiffDocStates(start, ReadDocState(*m_doc));
+    EXPECT_TRUE(objects.contains(QStringLiteral("draft object"))) << objects.toStdString();
+
+    // A row changed: the rows differ, the row's number told.
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    alg.GotoRecord(3);
+    alg.Edit();
+    alg.SetOperand(alg.GetOperandAt(3) + QStringLiteral("0"));
+    alg.Post();
+    const DocState changed = ReadDocState(*m_doc);
+    EXPECT_TRUE(DiffRows(start, changed).contains(QStringLiteral("row 3:"))) << DiffRows(start, changed).toStdString();
+    // Ctrl+F9's expectation: the row taken out.
+    EXPECT_EQ(WithoutRow(start, 3).rows.size(), start.rows.size() - 1);
+    EXPECT_EQ(WithoutRow(start, 3).rows.value(3), start.rows.value(4));
+}
+
+TEST_F(DevChecksTest, FileCheckHoldsOverASaveAndItsOpenAndTellsWhatTheOpenDoesNotGiveBack)
+{
+    const QString saved = m_tmp.filePath(QStringLiteral("written.cnstr"));
+    ASSERT_TRUE(m_doc->SaveAs(saved));
+    const StoredState written = ReadStoredState(*m_doc);
+    ASSERT_FALSE(written.formulas.isEmpty());
+    // The same file under another name: a second document of its own.
+    const QString copy = m_tmp.filePath(QStringLiteral("read.cnstr"));
+    ASSERT_TRUE(QFile::copy(saved, copy));
+    CVuredaruzazDoc* read = m_app->OpenDocument(copy);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read, m_doc);
+    EXPECT_EQ(DiffStoredStates(written, ReadStoredState(*read)), QString());
+
+    // What a reader that drops a formula, a row and the description gives.
+    read->m_formulas.GotoRecord(2);
+    read->m_formulas.Delete();
+    read->m_algorithm.GotoRecord(5);
+    read->m_algorithm.Delete();
+    read->m_strDescription.clear();
+    const QString diff = DiffStoredStates(written, ReadStoredState(*read));
+    EXPECT_TRUE(diff.contains(QStringLiteral("formula 2:"))) << diff.toStdString();
+    EXPECT_TRUE(diff.contains(QStringLiteral("row 5:"))) << diff.toStdString();
+    EXPECT_TRUE(diff.contains(QStringLiteral("description"))) << diff.toStdString();
+    read->SetModifiedFlag(0);
+}
+
+TEST_F(DevChecksTest, MasterCheckHoldsForAFreshMasterAfterAStepBackAndTellsPromptAndMarksMadeWrong)
+{
+    // "Расстояние по прямой" given one point, then stepped back over it.
+    ASSERT_TRUE(m_app->OnCommand(32821));
+    const MasterState fresh = ReadMasterState(*m_app);
+    ASSERT_EQ(fresh.masters.size(), 1);
+    TypeOnInputLine(QStringLiteral("Тс"), true);
+    const MasterState fed = ReadMasterState(*m_app);
+    ASSERT_EQ(TopInputs(fed), QStringList{QStringLiteral("Тс")});
+    EXPECT_NE(DiffMasterStates(fresh, fed), QString());
+    Input()->setFocus();
+    QTest::keyClick(Input(), Qt::Key_Backspace, Qt::ControlModifier);
+    QTest::keyRelease(Input(), Qt::Key_Control);
+    const MasterState back = ReadMasterState(*m_app);
+    EXPECT_TRUE(TopInputs(back).isEmpty());
+
+    // A fresh start with the step's text on its line reads alike.
+    Input()->setFocus();
+    QTest::keyClick(Input(), Qt::Key_Escape);
+    ASSERT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+    ASSERT_TRUE(m_app->OnCommand(32821));
+    TypeOnInputLine(back.typed, false);
+    EXPECT_EQ(DiffMasterStates(ReadMasterState(*m_app), back), QString());
+
+    // Another prompt, and a mark left over.
+    m_app->ShowPrompt(QStringLiteral("Другой вопрос"));
+    TypeOnInputLine(back.typed, false);
+    const QString prompt = DiffMasterStates(back, ReadMasterState(*m_app));
+    EXPECT_TRUE(prompt.startsWith(QStringLiteral("prompt:"))) << prompt.toStdString();
+    auto* master = dynamic_cast<CICMasterBase*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(master, nullptr);
+    master->AddPointMark(100.0, 100.0, nullptr, 0);
+    const QString marks = DiffMasterStates(back, ReadMasterState(*m_app));
+    EXPECT_TRUE(marks.contains(QStringLiteral("marks:"))) << marks.toStdString();
+}
+
+} // namespace

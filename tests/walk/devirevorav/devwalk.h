@@ -1,0 +1,111 @@
+#pragma once
+// The construction program's walk: its start on the sample with the
+// program's own dialogs, its actions and the checks of the masters'
+// steps back, the steps taken back in the document and the files written
+// and read again.
+
+#include "tests/walk/devirevorav/doccheck.h"
+#include "tests/walk/devirevorav/mastercheck.h"
+#include "tests/walk/harness.h"
+
+#include <QMap>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+class CVuredaruzazApp;
+class CVuredaruzazDoc;
+class QWidget;
+
+namespace kvwalk {
+
+class DevProgram;
+
+class DevWalk
+{
+public:
+    DevWalk();
+    ~DevWalk();
+    // The walk of KV_WALK_ACTIONS actions from KV_WALK_SEED; the failure
+    // with its shortened sequence, empty when every check held.
+    std::string Run();
+
+private:
+    // What the walk keeps of one document between actions.
+    struct Tracking
+    {
+        // The document as it last stood at each cursor line; only lines
+        // whose rows above are unchanged since.
+        std::map<int, DocState> atLine;
+        // The row lists it has had, for the undo.
+        std::vector<QStringList> rowHistory;
+        QString context;
+    };
+    // What the walk keeps of the running master between actions.
+    struct MasterRun
+    {
+        // How it was started: an operator id, else a command id; 0: unknown.
+        int operatorId = 0;
+        int commandId = 0;
+        QString className;
+        // The text on the input line as each input was given (index: the
+        // input count after it), where one action gave exactly one input.
+        QMap<int, QString> lineAtInput;
+    };
+
+    void RunSequence(const std::vector<walk::Action>& actions);
+    void Do(const walk::Action& action);
+    QString Check(const walk::Action& action);
+    bool AnswerSpecial(QWidget& modal, std::mt19937& random);
+
+    // The actions.
+    void PressKey(int index);
+    void TypeRow(int kind, int number);
+    void ClickGrid(int grid, int row, int col, bool caption);
+    void StartMaster(int index, int number);
+    void Pick(int object, int how);
+    void TypeValue(int kind, int number);
+    void StepBackMaster();
+    void OpenDialog(int index);
+    void Save(int how);
+    void Open(int which);
+    // The menu entry of the command chosen by the mouse; false when no
+    // menu shows it.
+    bool ChooseCommand(int id);
+
+    // The checks.
+    QString CheckStepBack(const MasterState& before, const MasterState& after);
+    QString CheckDocumentStep(const walk::Action& action, CVuredaruzazDoc& doc);
+    QString CheckOpen();
+    QString Context(CVuredaruzazDoc& doc) const;
+
+    CVuredaruzazApp& App() const;
+    CVuredaruzazDoc* Doc() const;
+
+    std::unique_ptr<walk::Walk> m_walk;
+    std::unique_ptr<DevProgram> m_program;
+    std::map<CVuredaruzazDoc*, Tracking> m_tracking;
+    MasterRun m_master;
+    // Taken before each action.
+    CVuredaruzazDoc* m_docBefore = nullptr;
+    DocState m_before;
+    QString m_contextBefore;
+    MasterState m_masterBefore;
+    QString m_lineBefore;
+    // The text TypeValue left on the input line before its Enter.
+    QString m_typed;
+    bool m_checkStepBack = false;
+    // The files the walk saved, with what each save wrote.
+    std::map<QString, StoredState> m_written;
+    // The file dialogs' answers: the next save's path, the open's path.
+    QString m_savePath;
+    QString m_openPath;
+    QString m_opened;
+    int m_files = 0;
+};
+
+} // namespace kvwalk

@@ -1,0 +1,183 @@
+#include "tests/walk/devirevorav/doccheck.h"
+
+#include "draft/draft.h"
+#include "draft/draftobject.h"
+#include "geometry/geomobject.h"
+#include "interpreter/algorithm.h"
+#include "model/formulas.h"
+#include "settings/nametemplet.h"
+#include "vuredaruzaz/vuredaruzazdoc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace kvwalk {
+
+namespace {
+
+QStringList RowsOf(const CICAlgorithm& alg)
+{
+    QStringList rows;
+    for (int row = 0; row < alg.GetNumRecords(); ++row)
+        rows << (alg.GetIsComment(row) ? QStringLiteral("#") : QString()) + QString::number(alg.GetOperatorIdAt(row))
+                + QLatin1Char(' ') + alg.GetOperandAt(row);
+    // Empty rows at the end are the list's place to type, not rows.
+    while (!rows.isEmpty() && (rows.back() == QStringLiteral("0 ") || rows.back() == QStringLiteral("#0 ")))
+        rows.removeLast();
+    return rows;
+}
+
+QString ObjectText(const CICDraft& draft, int row)
+{
+    QString text = draft.GetNameAt(row);
+    const CICDraftObject* object = draft.GetObjectAt(row);
+    if (object == nullptr)
+        return text + QStringLiteral(" -");
+    text += QLatin1Char(' ') + object->GetRuntimeClass()->ClassName();
+    if (const auto* variable = dynamic_cast<const CICDraftVariable*>(object))
+        return text + QStringLiteral(" = ") + Rounded(variable->GetValue());
+    if (const CICGeomObject* geom = object->GetGeom())
+        text += QLatin1Char(' ') + GeomText(*geom);
+    if (draft.GetIsComment(row))
+        text += QStringLiteral(" hidden");
+    return text;
+}
+
+// The first differences of two lists, at most a few, each with its place.
+QString DiffLists(const QString& what, const QStringList& expected, const QStringList& actual)
+{
+    if (expected == actual)
+        return QString();
+    QStringList out;
+    const qsizetype n = std::max(expected.size(), actual.size());
+    for (qsizetype i = 0; i < n && out.size() < 4; ++i) {
+        const QString e = i < expected.size() ? expected[i] : QStringLiteral("(none)");
+        const QString a = i < actual.size() ? actual[i] : QStringLiteral("(none)");
+        if (e != a)
+            out << QStringLiteral("%1 %2: expected [%3], got [%4]").arg(what).arg(i).arg(e, a);
+    }
+    if (expected.size() != actual.size())
+        out << QStringLiteral("%1: %2 expected, %3 got").arg(what).arg(expected.size()).arg(actual.size());
+    return out.join(QLatin1Char('\n'));
+}
+
+QString Join(const QStringList& parts)
+{
+    QStringList kept;
+    for (const QString& part : parts)
+        if (!part.isEmpty())
+            kept << part;
+    return kept.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString Rounded(double v)
+{
+    // A tenth of a unit: the same construction run twice lands within it.
+    const double r = std::round(v * 10.0) / 10.0;
+    return QString::number(r == 0.0 ? 0.0 : r, 'f', 1);
+}
+
+QString GeomText(const CICGeomObject& geom)
+{
+    double x0 = 0, x1 = 0, y1 = 0, y0 = 0;
+    geom.GetExtent(&x0, &x1, &y1, &y0, 0);
+    return QStringLiteral("%1(%2 %3 %4 %5)")
+        .arg(geom.GetRuntimeClass()->ClassName(), Rounded(x0), Rounded(y0), Rounded(x1), Rounded(y1));
+}
+
+DocState ReadDocState(CVuredaruzazDoc& doc)
+{
+    DocState state;
+    state.rows = RowsOf(doc.m_algorithm);
+    state.line = doc.m_algorithm.GetCurrentLine();
+    CICDraft* draft = doc.GetCurrentDraft();
+    if (draft == nullptr)
+        return state;
+    for (int row = 0; row < draft->GetNumRecords(); ++row)
+        state.objects << ObjectText(*draft, row);
+    // Asked of a copy: asking the templet itself takes the name.
+    const CICNameTemplet& templet = draft->GetNameTemplet();
+    auto ask = [&templet](const std::function<QString(CICNameTemplet&)>& next) {
+        CICNameTemplet copy = templet;
+        return next(copy);
+    };
+    state.nextNames << QStringLiteral("point -> ") + ask([](CICNameTemplet& t) { return t.NextPointName(1); })
+                    << QStringLiteral("line -> ") + ask([](CICNameTemplet& t) { return t.NextLineName(1); })
+                    << QStringLiteral("sheet -> ") + ask([](CICNameTemplet& t) { return t.NextSheetName(); })
+                    << QStringLiteral("surface -> ") + ask([](CICNameTemplet& t) { return t.NextSurfaceName(); })
+                    << QStringLiteral("letter -> ") + ask([](CICNameTemplet& t) { return t.NextLetterName(); });
+    for (const QString& prefix : templet.GetPrefixes())
+        state.nextNames << QStringLiteral("point %1 -> ").arg(prefix)
+                + ask([&prefix](CICNameTemplet& t) { return t.NextPointName(prefix, 0); });
+    return state;
+}
+
+QString DiffRows(const DocState& expected, const DocState& actual)
+{
+    QString line;
+    if (expected.line != actual.line)
+        line = QStringLiteral("cursor line: expected %1, got %2").arg(expected.line).arg(actual.line);
+    return Join({DiffLists(QStringLiteral("row"), expected.rows, actual.rows), line});
+}
+
+QString DiffNextNames(const DocState& expected, const DocState& actual)
+{
+    return DiffLists(QStringLiteral("next name"), expected.nextNames, actual.nextNames);
+}
+
+QString DiffDocStates(const DocState& expected, const DocState& actual)
+{
+    return Join({DiffRows(expected, actual), DiffLists(QStringLiteral("draft object"), expected.objects, actual.objects),
+                 DiffNextNames(expected, actual)});
+}
+
+DocState WithoutRow(DocState expected, int row)
+{
+    if (row >= 0 && row < expected.rows.size())
+        expected.rows.removeAt(row);
+    return expected;
+}
+
+StoredState ReadStoredState(CVuredaruzazDoc& doc)
+{
+    StoredState state;
+    state.rows = RowsOf(doc.m_algorithm);
+    const CICFormulas& formulas = doc.m_formulas;
+    for (int row = 0; row < formulas.GetNumRecords(); ++row) {
+        QStringList fields;
+        for (int field : {CICFormulas::fldName, CICFormulas::fldDef, CICFormulas::fldFormula, CICFormulas::fldType,
+                          CICFormulas::fldFolder})
+            fields << formulas.GetText(row, field);
+        state.formulas << (formulas.GetIsComment(row) ? QStringLiteral("#") : QString()) + fields.join(QLatin1Char('|'));
+    }
+    state.description = doc.m_strDescription;
+    state.unitIndex = doc.m_nUnitIndex;
+    state.flags = doc.m_nFlags;
+    state.locked = doc.m_bLocked;
+    for (const auto& called : doc.m_arCalled)
+        state.called << RowsOf(*called).join(QLatin1Char('/'));
+    state.modules = int(doc.m_arModules.size());
+    return state;
+}
+
+QString DiffStoredStates(const StoredState& written, const StoredState& read)
+{
+    QStringList header;
+    auto field = [&header](const char* name, const QString& w, const QString& r) {
+        if (w != r)
+            header << QStringLiteral("%1: written [%2], read [%3]").arg(QString::fromLatin1(name), w, r);
+    };
+    field("description", written.description, read.description);
+    field("unit index", QString::number(written.unitIndex), QString::number(read.unitIndex));
+    field("flags", QString::number(written.flags), QString::number(read.flags));
+    field("locked", QString::number(written.locked), QString::number(read.locked));
+    field("modules", QString::number(written.modules), QString::number(read.modules));
+    return Join({DiffLists(QStringLiteral("row"), written.rows, read.rows),
+                 DiffLists(QStringLiteral("formula"), written.formulas, read.formulas),
+                 DiffLists(QStringLiteral("called algorithm"), written.called, read.called), header.join(QLatin1Char('\n'))});
+}
+
+} // namespace kvwalk

@@ -1,0 +1,63 @@
+#pragma once
+// What a construction document holds, read without changing it, and what
+// two readings differ in: the state a step taken back must give again
+// (rows, cursor line, draft objects with their names, the next name of each
+// name template), and the state a file keeps (what a save writes and the
+// open that follows reads back).
+
+#include <QString>
+#include <QStringList>
+
+class CICGeomObject;
+class CVuredaruzazDoc;
+
+namespace kvwalk {
+
+// A number to a tenth: the same construction run twice lands within it.
+QString Rounded(double v);
+// A geometry's class and rounded extent.
+QString GeomText(const CICGeomObject& geom);
+
+// The document as an undo, F9 or Ctrl+F9 must give it back.
+struct DocState
+{
+    // "id operand" per algorithm row, "#" before a commented one.
+    QStringList rows;
+    int line = 0;
+    // Per object of the draft the operators build into: its name, class
+    // and where it lies (a variable: its value).
+    QStringList objects;
+    // "kind prefix -> name" for each template the draft's name templet has.
+    QStringList nextNames;
+};
+
+DocState ReadDocState(CVuredaruzazDoc& doc);
+// Empty when they agree; otherwise the first differences, expected first.
+QString DiffDocStates(const DocState& expected, const DocState& actual);
+// The same with only the rows and the cursor line compared.
+QString DiffRows(const DocState& expected, const DocState& actual);
+// The next names only.
+QString DiffNextNames(const DocState& expected, const DocState& actual);
+// expected with its row `row` taken out: what Ctrl+F9 leaves.
+DocState WithoutRow(DocState expected, int row);
+
+// What the document's file keeps.
+struct StoredState
+{
+    QStringList rows;
+    // "name|designation|formula|type|folder" per formula row ("#" before a
+    // commented one).
+    QStringList formulas;
+    QString description;
+    int unitIndex = 0;
+    int flags = 0;
+    int locked = 0;
+    // "rows of each called algorithm"; the number of embedded modules.
+    QStringList called;
+    int modules = 0;
+};
+
+StoredState ReadStoredState(CVuredaruzazDoc& doc);
+QString DiffStoredStates(const StoredState& written, const StoredState& read);
+
+} // namespace kvwalk
