@@ -164,6 +164,10 @@ bool CICTextGridSearch::ReplaceCurrent()
         return false;
     }
     const QString changed = text.left(m_nLastPos) + m_strReplace + text.mid(m_nLastPos + m_strFind.size());
+    if (m_bReplacingAll && !m_bUndoStepOpen) {
+        m_pDataSet->SaveRollbackBegin();
+        m_bUndoStepOpen = true;
+    }
     m_pDataSet->Edit();
     field->SetAsString(changed);
     m_pDataSet->Post();
@@ -183,6 +187,18 @@ void CICTextGridSearch::Replace()
 int CICTextGridSearch::ReplaceAll()
 {
     int count = 0;
+    // One undo takes every replacement back.
+    struct OneUndoStep
+    {
+        CICTextGridSearch& search;
+        explicit OneUndoStep(CICTextGridSearch& s) : search(s) { search.m_bReplacingAll = true; }
+        ~OneUndoStep()
+        {
+            if (search.m_bUndoStepOpen && search.m_pDataSet != nullptr)
+                search.m_pDataSet->SaveRollbackEnd();
+            search.m_bReplacingAll = search.m_bUndoStepOpen = false;
+        }
+    } step(*this);
     if (FindNext(true)) {
         const int startPos = m_nLastPos;
         const int startField = m_nLastField;

@@ -69,6 +69,10 @@ private:
     bool m_bReplaceMode = false;
     bool m_bFound = false;
     bool m_bLastReplaced = false;
+    // While "Заменить все" runs: its changes are one undo step, opened
+    // before the first of them.
+    bool m_bReplacingAll = false;
+    bool m_bUndoStepOpen = false;
     int m_nLastPos = -1;
     int m_nLastField = 0;
 };

@@ -120,6 +120,11 @@ void CICGridView::SetDataSet(CICDataSet* set)
     // that was current, which the set's other windows show, stays so and
     // this grid shows it too.
     const int current = set != nullptr ? set->GetCurRecord() : -1;
+    // A data set locked for a run turns its grids' drawing off until the
+    // run ends; one freed during the run (a module left) never turns it on
+    // again. The grid draws as the set it shows now allows.
+    if (set != nullptr && set != m_pGrid->GetDataSet())
+        m_pGrid->SetRedraw(!set->IsLockUpdate());
     m_pGrid->SetDataSet(set);
     if (current >= 0 && current < set->GetNumRecords()) {
         set->GotoRecord(current);
@@ -254,15 +259,34 @@ void CICGridView::SelectAll(bool select)
 {
     CICDataSet* set = GetDataSet();
     const int current = set->GetCurRecord();
-    for (int r = 0; r < set->GetNumRecords(); ++r) {
-        if (select)
-            set->SelectRecord(r);
-        else
-            set->UnSelectRecord(r);
-    }
+    bool changes = false;
+    for (int r = 0; r < set->GetNumRecords() && !changes; ++r)
+        changes = (set->GetIsSelected(r) != 0) != select;
+    if (changes)
+        AsOneUndoStep([&] {
+            for (int r = 0; r < set->GetNumRecords(); ++r) {
+                if (select)
+                    set->SelectRecord(r);
+                else
+                    set->UnSelectRecord(r);
+            }
+        });
     if (current >= 0)
         set->GotoRecord(current);
     RecolourRows();
+}
+
+void CICGridView::AsOneUndoStep(const std::function<void()>& action)
+{
+    CICDataSet* set = GetDataSet();
+    set->SaveRollbackBegin();
+    try {
+        action();
+    } catch (...) {
+        set->SaveRollbackEnd();
+        throw;
+    }
+    set->SaveRollbackEnd();
 }
 
 void CICGridView::MoveRow(int step)
@@ -461,11 +485,14 @@ void CICGridView::FolderCommand(unsigned id)
         break;
     case ID_FOLDER_INTO_ABOVE: {
         const int target = FolderAboveTarget();
-        if (target >= 0) {
-            if (set->GetIsFolderClosed(target)) {
+        if (target >= 0 && set->GetIsFolderClosed(target)) {
+            // The folder opens for the record, and closes again with its undo.
+            AsOneUndoStep([&] {
                 set->OpenFolderRecord(target);
                 RefreshFolders(r);
-            }
+                set->AddRecToFolder(r, target);
+            });
+        } else if (target >= 0) {
             set->AddRecToFolder(r, target);
         }
         set->GotoRecord(r);
@@ -480,15 +507,15 @@ void CICGridView::FolderCommand(unsigned id)
             set->RefreshIndexValue(set->GetRecordPtr(r));
             RefreshFolders(r);
         } else if (set->GetIsFolder(r + 1)) {
-            // The folder below opens first, so the moved record stays visible.
-            if (set->GetIsFolderClosed(r + 1)) {
-                set->OpenFolderRecord(r + 1);
-                RefreshFolders(r);
-            }
-            set->SaveRollbackBegin();
-            set->MoveRecordDown();
-            set->AddRecToFolder(r + 1, r);
-            set->SaveRollbackEnd();
+            AsOneUndoStep([&] {
+                // The folder below opens first, so the moved record stays visible.
+                if (set->GetIsFolderClosed(r + 1)) {
+                    set->OpenFolderRecord(r + 1);
+                    RefreshFolders(r);
+                }
+                set->MoveRecordDown();
+                set->AddRecToFolder(r + 1, r);
+            });
             RefreshFolders(r + 1);
         }
         break;
@@ -497,23 +524,35 @@ void CICGridView::FolderCommand(unsigned id)
         const int target = FolderAboveTarget();
         if (target < 0)
             break;
-        if (set->GetIsFolderClosed(target))
-            set->OpenFolderRecord(target);
         ClearBlock();
-        set->GotoRecord(r);
-        InsertInFolder(target);
-        set->RefreshIndexValue(set->GetCurRecordPtr());
+        const auto insert = [&] {
+            set->GotoRecord(r);
+            InsertInFolder(target);
+            set->RefreshIndexValue(set->GetCurRecordPtr());
+        };
+        if (set->GetIsFolderClosed(target))
+            AsOneUndoStep([&] {
+                set->OpenFolderRecord(target);
+                insert();
+            });
+        else
+            insert();
         RefreshFolders(set->GetCurRecord());
         break;
     }
     case ID_FOLDER_EMPTY: {
         const int outer = set->GetFolderRec(r);
-        for (int row = r + 1; row < set->GetNumRecords(); ++row) {
-            if (set->GetFolderRec(row) != r)
-                continue;
-            set->AddRecToFolder(row, outer);
-            set->RefreshIndexValue(set->GetRecordPtr(row));
-        }
+        std::vector<int> inside;
+        for (int row = r + 1; row < set->GetNumRecords(); ++row)
+            if (set->GetFolderRec(row) == r)
+                inside.push_back(row);
+        if (!inside.empty())
+            AsOneUndoStep([&] {
+                for (int row : inside) {
+                    set->AddRecToFolder(row, outer);
+                    set->RefreshIndexValue(set->GetRecordPtr(row));
+                }
+            });
         RefreshFolders(r);
         break;
     }
@@ -681,15 +720,25 @@ bool CICGridView::OnCommand(unsigned id)
         bool allComments = true;
         for (int r : records)
             allComments = allComments && set->GetIsComment(r);
+        // The rows that change: the first row of an all-comment block that
+        // may not be edited ends the list.
+        std::vector<int> changed;
         for (int r : records) {
             if (allComments && !set->CanEditRecord(r))
                 break;
-            if (allComments)
-                set->UnCommentRecord(r);
-            else if (!set->GetIsComment(r))
-                set->CommentRecord(r);
-            set->RefreshIndexValue(set->GetRecordPtr(r));
+            if (allComments || !set->GetIsComment(r))
+                changed.push_back(r);
         }
+        if (!changed.empty())
+            AsOneUndoStep([&] {
+                for (int r : changed) {
+                    if (allComments)
+                        set->UnCommentRecord(r);
+                    else
+                        set->CommentRecord(r);
+                    set->RefreshIndexValue(set->GetRecordPtr(r));
+                }
+            });
         ClearBlock();
         RecolourRows();
         break;

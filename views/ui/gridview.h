@@ -132,6 +132,10 @@ protected:
     // The block becomes the records start..end.
     void MarkBlock(int start, int end);
     void SelectAll(bool select);
+    // The changes of one command that makes several of them, taken back by
+    // one undo and done again by one redo. Only for an action that changes
+    // something: an empty step would take an undo of its own.
+    void AsOneUndoStep(const std::function<void()>& action);
     void MoveRow(int step);
     int Current() const;
     // The block into the application's copy; false when nothing was copied.

@@ -245,9 +245,12 @@ bool CVuredaruzazView::OnCommand(unsigned id)
         const int start = set->GetCopyRowStart(), end = set->GetCopyRowEnd();
         const int current = set->GetCurRecord();
         ClearBlock();
-        // The closing row first, so the block start keeps its index.
-        m_pDocument->InsertOperatorRow(end + 1, OPERATOR_CLOSE_BRACKET);
-        m_pDocument->InsertOperatorRow(start, OPERATOR_OPEN_BRACKET);
+        // The closing row first, so the block start keeps its index; one
+        // undo takes both rows back.
+        AsOneUndoStep([&] {
+            m_pDocument->InsertOperatorRow(end + 1, OPERATOR_CLOSE_BRACKET);
+            m_pDocument->InsertOperatorRow(start, OPERATOR_OPEN_BRACKET);
+        });
         // The focus goes back to the row it was on, which the new rows moved.
         const int kept = current < 0 ? -1 : current + (current >= start ? 1 : 0) + (current > end ? 1 : 0);
         if (CICViewSettings::Current().showBrackets)

@@ -446,6 +446,97 @@ TEST_F(OperatorListProgramTest, BlockCopyCutAndPaste)
     EXPECT_EQ(Alg().GetOperandAt(rows + 1), QStringLiteral("A - 100 100"));
 }
 
+// "Вставить скобки до и после блока" and "Заблокировать блок" over rows 2
+// to 4 are one command each: one Ctrl+Z takes the whole of it back, one
+// redo (Alt+Shift+Backspace) does the whole of it again; twice each.
+TEST_F(OperatorListProgramTest, BlockCommandsAreOneUndoStepEach)
+{
+    const auto rows = GetRows(Alg());
+    auto withBrackets = rows;
+    withBrackets.insert(withBrackets.begin() + 5, {1034, QString()});
+    withBrackets.insert(withBrackets.begin() + 2, {1033, QString()});
+    const auto markBlock = [this] {
+        ClickRow(2);
+        Press(Qt::Key_F6);
+        ClickRow(4);
+        Press(Qt::Key_F8);
+    };
+    const auto undo = [this] { Press(Qt::Key_Z, Qt::ControlModifier); };
+    const auto redo = [this] { Press(Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        markBlock();
+        ContextMenu(3, QStringLiteral("Вставить скобки до и после блока"));
+        EXPECT_TRUE(m_menuEnabled);
+        ASSERT_EQ(GetRows(Alg()), withBrackets);
+        undo();
+        EXPECT_EQ(GetRows(Alg()), rows);
+        redo();
+        EXPECT_EQ(GetRows(Alg()), withBrackets);
+        undo();
+        ASSERT_EQ(GetRows(Alg()), rows);
+    }
+    const auto comments = [this] {
+        QString marks;
+        for (int row = 0; row < Alg().GetNumRecords(); ++row)
+            marks += Alg().GetIsComment(row) ? QLatin1Char('c') : QLatin1Char('-');
+        return marks;
+    };
+    const QString none = comments(), block = QStringLiteral("--ccc--");
+    ASSERT_EQ(none, QStringLiteral("-------"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        markBlock();
+        ContextMenu(3, QStringLiteral("Заблокировать блок"));
+        ASSERT_EQ(comments(), block);
+        undo();
+        EXPECT_EQ(comments(), none);
+        redo();
+        EXPECT_EQ(comments(), block);
+        undo();
+        ASSERT_EQ(comments(), none);
+    }
+}
+
+// "Заменить все" of the list's replace window (Ctrl+H) is one command too:
+// one Ctrl+Z in the list takes every replacement back, one redo does them
+// all again; twice.
+TEST_F(OperatorListProgramTest, ReplaceAllIsOneUndoStep)
+{
+    const auto rows = GetRows(Alg());
+    auto replaced = rows;
+    for (auto& row : replaced)
+        row.second.replace(QLatin1Char('M'), QLatin1Char('N'));
+    ASSERT_NE(replaced, rows);
+    Press(Qt::Key_H, Qt::ControlModifier);
+    CICTextGridReplaceDlg* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<CICTextGridReplaceDlg*>(w); d != nullptr && d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    dialog->FindEdit()->setText(QStringLiteral("M"));
+    dialog->ReplaceEdit()->setText(QStringLiteral("N"));
+    dialog->MatchCaseBox()->setChecked(true);
+    auto* all = dialog->findChild<QPushButton*>(QStringLiteral("4114"));
+    ASSERT_NE(all, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        kv::CurrentRecordingService()->Clear();
+        QTest::mouseClick(all, Qt::LeftButton);
+        ASSERT_EQ(GetRows(Alg()), replaced);
+        EXPECT_EQ(Shown(), QStringList{QStringLiteral("Замена сделана 4 раз.")});
+        QApplication::setActiveWindow(m_app->MainFrame());
+        Grid()->setFocus();
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(GetRows(Alg()), rows);
+        Press(Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(GetRows(Alg()), replaced);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(GetRows(Alg()), rows);
+    }
+    dialog->close();
+}
+
 // With table editing of operators, Ctrl+Enter on the empty cursor row opens
 // the basic operators; Ctrl+R computes the bracket levels afresh; the menu
 // removes the operands that name no object.
@@ -678,6 +769,88 @@ TEST_F(OperatorListSampleTest, RowBroughtBackByUndoShowsAllItsLines)
         ASSERT_EQ(Alg().GetNumRecords(), count - 1);
         Press(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(Grid()->GetRowHeight(row), height);
+    }
+}
+
+// "Модуль one" on the sample's last row, the module "Параметры", "Лист A
+// 1000 1000", "Возврат". Entered with Shift+F10 after F7 on the row, or
+// with Shift+F9 after a whole run, the list shows the module; F5 runs on
+// out of it, and F9 back over the call through it, and the list shows and
+// draws the algorithm's rows again, its caption row and all. The changed document then still asks to be saved
+// before Ctrl+O closes it, and Отмена keeps it open. Twice each.
+TEST_F(OperatorListSampleTest, ListShowsTheAlgorithmAgainAfterARunLeavesAModule)
+{
+    {
+        CVuredaruzazDoc module;
+        SetRows(module.m_algorithm, {{1029, QString()}, {1000, QStringLiteral("A 1000 1000")}, {1030, QString()},
+                                     {0, QString()}});
+        ASSERT_TRUE(module.SaveAs(AlgPath(QStringLiteral("one.cnstr"))));
+    }
+    const int row = Alg().GetNumRecords() - 1;
+    ASSERT_EQ(Alg().GetOperatorIdAt(row), 0);
+    SetRow(row, 1028, QStringLiteral("one"));
+    if (Alg().GetNumRecords() == row + 1) {
+        Alg().Append();
+        Alg().Post();
+    }
+    m_app->ViewsOf(m_doc)->RefreshAll();
+    const auto listShowsTheAlgorithm = [&] {
+        ASSERT_EQ(m_doc->m_interpreter.GetModuleDepth(), 0);
+        EXPECT_EQ(m_list->GetDataSet(), &Alg());
+        ASSERT_EQ(Grid()->GetRowCount(), Alg().GetNumRecords() + Grid()->GetFixedRowCount());
+        QStringList captions;
+        for (int col = Grid()->GetFixedColumnCount(); col < Grid()->GetColumnCount(); ++col)
+            captions << Grid()->GetItemText(0, col);
+        EXPECT_FALSE(captions.join(QString()).isEmpty());
+        const int operand = ColumnOf(Grid(), QStringLiteral("Operand"));
+        ASSERT_GT(operand, 0);
+        EXPECT_EQ(ColumnTexts(Grid(), operand).value(row), QStringLiteral("one"));
+        EXPECT_EQ(ColumnTexts(Grid(), operand).value(0), Alg().GetOperandAt(0));
+        // And draws them: the caption row shows its texts.
+        EXPECT_TRUE(Grid()->IsRedrawAllowed());
+        QRect caption;
+        ASSERT_TRUE(Grid()->GetCellRect(0, operand, &caption));
+        const QImage shown = Grid()->viewport()->grab(caption).toImage();
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 96 ? 1 : 0;
+        EXPECT_GT(dark, 10);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ClickRow(row);
+        Press(Qt::Key_F7);
+        ASSERT_EQ(Alg().GetCurrentLine(), row);
+        Press(Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_EQ(m_doc->m_interpreter.GetModuleDepth(), 1);
+        ASSERT_NE(m_list->GetDataSet(), &Alg());
+        Press(Qt::Key_F5);
+        listShowsTheAlgorithm();
+
+        // F9 steps back over the call, through the module and out again.
+        Press(Qt::Key_F9);
+        ASSERT_EQ(Alg().GetCurrentLine(), row);
+        listShowsTheAlgorithm();
+        Press(Qt::Key_F5);
+        Press(Qt::Key_F9, Qt::ShiftModifier);
+        ASSERT_EQ(m_doc->m_interpreter.GetModuleDepth(), 1);
+        ASSERT_NE(m_list->GetDataSet(), &Alg());
+        Press(Qt::Key_F5);
+        listShowsTheAlgorithm();
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(Alg().GetCurRecord(), 0);
+    }
+    ASSERT_TRUE(m_doc->IsModified());
+    const int documents = m_app->CountOpenDocuments();
+    for (int round = 0; round < 2; ++round) {
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers << kv::AnsCancel;
+        Press(Qt::Key_O, Qt::ControlModifier);
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_TRUE(Shown()[0].contains(QStringLiteral("Юбка"))) << Shown()[0].toStdString();
+        EXPECT_EQ(m_app->CountOpenDocuments(), documents);
+        EXPECT_EQ(m_app->GetActiveDoc(), m_doc);
     }
 }
 
