@@ -237,11 +237,9 @@ bool PaletteCommand(CVuredaruzazDoc& doc, unsigned command, CICDocCommandHost& h
 bool OpenOperatorPalette(CVuredaruzazDoc& doc, int kind, CICDocCommandHost& host)
 {
     const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
-    if (params == nullptr || !params->m_bAutoStartMaster) {
-        // The palettes are offered; without the masters' start they cannot act.
-        ReportCommandFailed();
+    // Without the masters' start the palettes do nothing, and say nothing.
+    if (params == nullptr || !params->m_bAutoStartMaster)
         return false;
-    }
     CICOperatorDefinitions* catalogue = doc.m_interpreter.GetCatalogue();
     if (catalogue == nullptr)
         return false;

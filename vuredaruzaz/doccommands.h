@@ -70,7 +70,7 @@ bool IsRunCommand(unsigned id);
 
 // The palette commands (33014, 32828-32837); false when they did nothing.
 bool PaletteCommand(CVuredaruzazDoc& doc, unsigned command, CICDocCommandHost& host);
-// Nothing but 61705 unless "Автозапуск мастера" is on. After OK the chosen
+// Nothing unless "Автозапуск мастера" is on. After OK the chosen
 // operator's master starts, or a row of it is inserted before the current
 // row.
 bool OpenOperatorPalette(CVuredaruzazDoc& doc, int kind, CICDocCommandHost& host);

@@ -284,10 +284,11 @@ TEST_F(MastersProgramTest, PreviewArrowIsAsLongAsItsSettingInPixels)
     }
 }
 
-// Commands offered while they cannot act say so (61705) instead of doing
-// nothing: "Создать модуль" while a master runs, the operator palettes
-// without "Автозапуск мастера". The algorithm stays as it was.
-TEST_F(MastersProgramTest, OfferedCommandsThatCannotActSaySo)
+// "Создать модуль" offered while a master runs says it cannot act (61705)
+// instead of doing nothing; the operator palettes without "Автозапуск
+// мастера" do nothing and say nothing, Alt+1 to Alt+0 each, twice. The
+// algorithm stays as it was.
+TEST_F(MastersProgramTest, OfferedCommandsThatCannotActSaySoPalettesWithoutAutostartDoNothing)
 {
     InstalledDialogs dialogs(*m_app);
     CMainFrame* frame = m_app->MainFrame();
@@ -308,9 +309,25 @@ TEST_F(MastersProgramTest, OfferedCommandsThatCannotActSaySo)
     kv::CurrentRecordingService()->Clear();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    QTest::keyClick(frame, Qt::Key_2, Qt::AltModifier);   // Действия с точками
-    EXPECT_EQ(Shown(), QStringList{kv::LoadStr(61705)});
-    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+    // A palette that opened anyway is counted and closed.
+    int opened = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++opened;
+            modal->close();
+        }
+    });
+    closer.start(20);
+    for (int round = 0; round < 2; ++round)
+        for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6, Qt::Key_7,
+                            Qt::Key_8, Qt::Key_9, Qt::Key_0}) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : frame, key, Qt::AltModifier);
+            EXPECT_TRUE(Shown().isEmpty()) << key << Shown().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(opened, 0) << key;
+            EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+        }
 }
 
 // While a master runs "МАСТЕР" is drawn in the settings' master colour on
