@@ -364,10 +364,9 @@ void CICWizardPageSizesign::LoadSet(const QString& name)
     int loaded = 0;
     try {
         loaded = m_ladderon.LoadFromFile(1);
-    } catch (const CUserException&) {
-        fail();
-        return;
     } catch (const CException& e) {
+        // Also after the reader's own word on a damaged file: the wizard
+        // names the set it could not take.
         ReportException(e, IDS_LOAD_FAILED, name);
         fail();
         return;

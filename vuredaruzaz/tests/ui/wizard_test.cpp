@@ -236,6 +236,21 @@ TEST_F(WizardTest, ASetBringsTheTrioPageAndAFailedSetRemovesIt)
     QTest::mouseClick(other, Qt::LeftButton);
     EXPECT_EQ(lists, 3);
     EXPECT_TRUE(wizard.SizesignPage()->SetName().isEmpty());
+    // A damaged set file (not a set's signature): the reader's word, then
+    // the wizard's own 3173 naming the set; no set is chosen. Twice.
+    {
+        QFile broken(m_signs + QStringLiteral("/Сломанный.grd"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray("NOTASET!") + QByteArray(64, '\0'));
+    }
+    for (int round = 0; round < 2; ++round) {
+        kv::CurrentRecordingService()->Clear();
+        AnswerWizardSetList(QStringLiteral("Сломанный"), &lists);
+        QTest::mouseClick(other, Qt::LeftButton);
+        EXPECT_TRUE(wizard.SizesignPage()->SetName().isEmpty());
+        EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Invalid SizeSign file version!"),
+                                        kv::FormatStr(3173, QStringLiteral("Сломанный")) + QLatin1Char('\n')}));
+    }
     ASSERT_TRUE(wizard.Next());
     EXPECT_EQ(wizard.CurrentPage(), wizard.SheetPage());
     EXPECT_FALSE(wizard.HasPage(wizard.TrioPage()));
