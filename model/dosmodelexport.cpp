@@ -427,8 +427,11 @@ bool CICModel::ExportDosModel(const QString& path, const QString& title, const Q
     }
     kv::MessageBox(kv::FormatStr(IDS_DOS_SAVED, path), kv::MsgOk | kv::MsgIconInformation);
     // The marker module reads the last model's title from its history file;
-    // with no history folder set it lies at the root of the drive.
+    // with no history folder set it lies at the root of the drive, which
+    // always exists there and is made here when it does not yet.
     const QString history = kv::LocalPath(historyFolder + QStringLiteral("\\model.hst"));
+    if (historyFolder.isEmpty())
+        kv::MakeFolder(QFileInfo(history).path());
     if (QFileInfo(QFileInfo(history).path()).isDir())
         kv::WriteFileAtomically(history, [&](QIODevice& device) { device.write(kv::ToCp1251(title) + "\r\n"); });
     return true;

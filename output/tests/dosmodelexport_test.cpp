@@ -221,14 +221,15 @@ TEST_F(DosModelExportTest, LongValueIsCutAndAnUnwritableHistoryIsSkipped)
 }
 
 // With no history folder set the history file is still made, at the root
-// of the drive, and replaced by the next export.
+// of the drive (made when missing), and replaced by the next export.
 TEST_F(DosModelExportTest, WithoutAHistoryFolderTheHistoryLiesAtTheDriveRoot)
 {
-    QTemporaryDir drive;
-    kv::SetDriveRoot(u'c', drive.path());
+    QTemporaryDir drives;
+    const QString root = QDir(drives.path()).filePath(QStringLiteral("c"));
+    kv::SetDriveRoot(u'c', root);
     for (const QString& title : {QStringLiteral("skirt.mod"), QStringLiteral("юбка.mod")}) {
         ASSERT_TRUE(m_model.ExportDosModel(m_path, title, QString(), m_set, QString()));
-        QFile history(QDir(drive.path()).filePath(QStringLiteral("model.hst")));
+        QFile history(QDir(root).filePath(QStringLiteral("model.hst")));
         ASSERT_TRUE(history.open(QIODevice::ReadOnly)) << title.toStdString();
         EXPECT_EQ(history.readAll(), kv::ToCp1251(title) + "\r\n");
     }
