@@ -256,4 +256,44 @@ TEST(SettingsDialogsTest, LineStylesDropRowsWithoutANumberAndKeepBadPatternsOpen
     EXPECT_EQ(styles[0].GetId(), 7);
 }
 
+// In "Справочник стилей наметочных линий" row 1 marked with F6 and F8 and
+// pasted with F12 on row 3: the block becomes the pasted row alone, so a
+// second F12 pastes that one row again, not the three rows from 1 to 3.
+TEST(SettingsDialogsTest, LineStylesBlockIsThePastedRowsAfterF12)
+{
+    std::vector<CICLineStyleNamed> styles(3);
+    for (int i = 0; i < 3; ++i) {
+        styles[size_t(i)].SetId(uint16_t(i + 1));
+        styles[size_t(i)].SetLengths({10 * (i + 1), 5});
+    }
+    CICDlgLineStyles dialog(&styles);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    CICDbGrid* grid = dialog.Grid();
+    grid->setFocus();
+    CICDataSetLineStyleDictionary& table = dialog.Table();
+    const auto click = [grid](int record) {
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(record + 1, 1, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    };
+    const auto numbers = [&table] {
+        QStringList list;
+        for (int row = 0; row < table.GetNumRecords(); ++row)
+            list << table.GetField(CICDataSetLineStyleDictionary::colKind)->GetAsString(table.GetRecordPtr(row));
+        return list;
+    };
+    click(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    click(2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    EXPECT_EQ(numbers(), (QStringList{"1", "2", "1", "3"}));
+    EXPECT_EQ(std::make_pair(table.GetCopyRowStart(), table.GetCopyRowEnd()), std::make_pair(2, 2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    EXPECT_EQ(numbers(), (QStringList{"1", "2", "1", "1", "3"}));
+    EXPECT_EQ(std::make_pair(table.GetCopyRowStart(), table.GetCopyRowEnd()), std::make_pair(2, 2));
+    dialog.reject();
+}
+
 } // namespace
