@@ -66,6 +66,26 @@ void CICDataSetGearDictionary::CreateFields()
     SetStateBrowse();
 }
 
+int CICDataSetGearDictionary::CanEditRecord(int row)
+{
+    return m_bRowsFixed ? 0 : CICDataSetCommon::CanEditRecord(row);
+}
+
+int CICDataSetGearDictionary::CanDeleteRecord(int row)
+{
+    return m_bRowsFixed ? 0 : CICDataSetCommon::CanDeleteRecord(row);
+}
+
+int CICDataSetGearDictionary::CanInsertRecord(int row)
+{
+    return m_bRowsFixed ? 0 : CICDataSetCommon::CanInsertRecord(row);
+}
+
+int CICDataSetGearDictionary::CanAppendRecord()
+{
+    return m_bRowsFixed ? 0 : CICDataSetCommon::CanAppendRecord();
+}
+
 void CICDataSetGearDictionary::CheckRecords()
 {
     const int current = GetCurRecord();

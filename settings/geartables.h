@@ -22,6 +22,16 @@ public:
     void RecordToGear(CICGear& gear);
     void FillFromKit(const CICGearKit& kit);
     void ExportGearKit(CICGearKit& kit);
+    // A catalogue that cannot be edited (the dispatcher's) takes no new
+    // rows and loses none.
+    void SetRowsFixed(bool fixed) { m_bRowsFixed = fixed; }
+    int CanEditRecord(int row) override;
+    int CanDeleteRecord(int row) override;
+    int CanInsertRecord(int row) override;
+    int CanAppendRecord() override;
+
+private:
+    bool m_bRowsFixed = false;
 };
 
 class CICDataSetGearInfo : public CICDataSetCommon

@@ -51,6 +51,7 @@ void CICDlgGearDictionary::OnInitDialog()
                            CICDataSetGearDictionary::colInfo})
             m_table.GetField(column)->SetReadOnly(1);
     m_table.FillFromKit(kit);
+    m_table.SetRowsFixed(!m_bEditable);
 }
 
 bool CICDlgGearDictionary::EndCellEdit()
@@ -87,6 +88,14 @@ void CICDlgGearDictionary::OnCellEditEnded()
         && m_table.GetField(CICDataSetGearDictionary::colCode)->GetAsString(m_table.GetRecordPtr(current)).isEmpty())
         return;
     EndCellEdit();
+}
+
+void CICDlgGearDictionary::OnRowsChanged()
+{
+    // The file is written after every edit: a row deleted, moved or pasted
+    // by its key as well as a cell typed.
+    if (m_pTarget == nullptr && !m_bFileDamaged)
+        EndCellEdit();
 }
 
 // ---------------------------------------------------------------- a model's accessories
@@ -157,4 +166,11 @@ void CICDlgGearInfo::AddChosenRecord(bool append)
     if (append)
         m_table.Last();
     m_table.ShowActiveRecord();
+    OnRowsChanged();
+}
+
+void CICDlgGearInfo::OnRowsChanged()
+{
+    // The model's kit follows every edit, not only the cells typed.
+    EndCellEdit();
 }

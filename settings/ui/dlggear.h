@@ -31,6 +31,7 @@ public:
     // A row being filled in is checked and saved once it has its code (OK
     // checks it at once): its kind typed first must not be tidied away.
     void OnCellEditEnded() override;
+    void OnRowsChanged() override;
 
 private:
     CICGear* m_pTarget;
@@ -58,6 +59,7 @@ public:
     // A chosen catalogue entry as a new row at the end or at the current row.
     void AppendRecord() override;
     void InsertRecord() override;
+    void OnRowsChanged() override;
 
 private:
     void AddChosenRecord(bool append);

@@ -1,8 +1,8 @@
 #include "settings/ui/dlggrid.h"
 
 #include "geometry/exception.h"
-#include "platform/ui/keyboardkeys.h"
 #include "settings/auxtables.h"
+#include "settings/ui/gridaccel.h"
 #include "settings/ui/locateedit.h"
 #include "tabulon/dataset.h"
 #include "tabulon/grid/dbgrid.h"
@@ -99,36 +99,87 @@ CDlgGrid::CDlgGrid(QWidget* parent)
     // The check and what follows it read the table: only once the grid has
     // written the cell's text into its record.
     connect(m_grid, &CGridCtrl::editStored, this, [this] { OnCellEditEnded(); });
-    for (const RowKey& rowKey : RowKeys()) {
-        auto* shortcut = new QShortcut(QKeySequence(rowKey.key), this);
+    for (const CICGridAccel& accel : GridAccelerators()) {
+        if (!IsBound(accel.id))
+            continue;
+        auto* shortcut = new QShortcut(QKeySequence(accel.key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, &rowKey] { RunRowKey(rowKey); });
+        const unsigned id = accel.id;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { RunKeyCommand(id); });
     }
-    // The cell editor would keep Ctrl+A and Ctrl+Y for its own text.
+    m_commands.m_onBlockChanged = [this] { RecolourBlock(); };
+    // The cell editor would keep Ctrl+A, Ctrl+Y and Ctrl+Z for its own text.
     qApp->installEventFilter(this);
     new CGridDialogKeys(this, m_grid);
 }
 
-const std::vector<CDlgGrid::RowKey>& CDlgGrid::RowKeys()
+bool CDlgGrid::IsBound(unsigned id)
 {
-    static const std::vector<RowKey> keys = {
-        {QKeyCombination(Qt::ControlModifier, Qt::Key_I), &CDlgGrid::OnInsertKey, &CDlgGrid::CanInsert},
-        {QKeyCombination(Qt::ControlModifier, Qt::Key_A), &CDlgGrid::AppendRecord, &CDlgGrid::CanAppend},
-        {QKeyCombination(Qt::ControlModifier, Qt::Key_Y), &CDlgGrid::DeleteRecord, &CDlgGrid::CanDelete},
-    };
-    return keys;
+    return id != GridCmd::Cut && id != GridCmd::Recalculate && id != GridCmd::Properties;
 }
 
-void CDlgGrid::RunRowKey(const RowKey& rowKey)
+void CDlgGrid::RunKeyCommand(unsigned id)
 {
     // A key that can act ends the cell being edited first, so that its text
     // stays in its own row; one that cannot leaves the typing going on.
     if (m_grid->GetInPlaceControl() != nullptr) {
-        if (!(this->*rowKey.can)())
+        if (!IsCommandEnabled(id))
             return;
         GridKillInPlaceEdit();
     }
-    (this->*rowKey.command)();
+    OnCommand(id);
+}
+
+bool CDlgGrid::IsCommandEnabled(unsigned id) const
+{
+    switch (id) {
+    case GridCmd::Insert:
+        return CanInsert();
+    case GridCmd::Append:
+        return CanAppend();
+    case GridCmd::Delete:
+        return CanDelete();
+    case GridCmd::Print:
+        return m_pDataSet != nullptr;
+    default:
+        return m_commands.IsEnabled(id);
+    }
+}
+
+bool CDlgGrid::OnCommand(unsigned id)
+{
+    if (m_pDataSet == nullptr || !IsCommandEnabled(id))
+        return false;
+    switch (id) {
+    case GridCmd::Insert:
+        InsertRecord();
+        return true;
+    case GridCmd::Append:
+        AppendRecord();
+        return true;
+    case GridCmd::Delete:
+        DeleteRecord();
+        OnRowsChanged();
+        return true;
+    case GridCmd::CopyText:
+        m_pDataSet->CopyAsTextToClipboard();
+        return true;
+    case GridCmd::Print:
+        m_grid->Print();
+        return true;
+    default:
+        break;
+    }
+    if (!RunGridTableCommand(m_commands, m_grid, id))
+        return false;
+    if (id != GridCmd::BlockStart && id != GridCmd::BlockEnd && id != GridCmd::CopyBlock)
+        OnRowsChanged();
+    return true;
+}
+
+void CDlgGrid::RecolourBlock(bool blockRowsOnly)
+{
+    RecolourGridBlock(m_grid, m_pDataSet, m_commands.IsBlockValid(), blockRowsOnly);
 }
 
 bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
@@ -137,20 +188,16 @@ bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
     const QKeyEvent* key = m_grid->KeyForInPlaceEditor(watched, event);
     if (key == nullptr)
         return QDialog::eventFilter(watched, event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    for (const RowKey& rowKey : RowKeys()) {
-        if (rowKey.key != QKeyCombination(modifiers, Qt::Key(key->key()))
-            && rowKey.key != QKeyCombination(modifiers, Qt::Key(kv::PhysicalKey(key))))
-            continue;
-        if (event->type() == QEvent::ShortcutOverride) {
-            event->ignore();   // the shortcut runs it
-            return true;
-        }
-        // A letter of another layout that no shortcut matched.
-        RunRowKey(rowKey);
+    const CICGridAccel* accel = GridAcceleratorOf(key);
+    if (accel == nullptr || !IsBound(accel->id))
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->ignore();   // the shortcut runs it
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    // A letter of another layout that no shortcut matched.
+    RunKeyCommand(accel->id);
+    return true;
 }
 
 CDlgGrid::~CDlgGrid()
@@ -161,6 +208,7 @@ CDlgGrid::~CDlgGrid()
 void CDlgGrid::SetDataSet(CICDataSet* dataSet)
 {
     m_pDataSet = dataSet;
+    m_commands.SetDataSet(dataSet);
 }
 
 void CDlgGrid::SetExtraButton(int index, const QString& text)
@@ -177,6 +225,7 @@ void CDlgGrid::SetUpGrid()
         return;
     m_bSetUp = true;
     OnInitDialog();
+    m_commands.SetDataSet(m_pDataSet);
     m_grid->InitTipsAndDrop();
     m_grid->SetMultiLine(m_bMultiLine);
     m_grid->SetDataSet(m_pDataSet);

@@ -3,17 +3,21 @@
 // Cancel and up to three extra buttons, and a search box above the grid
 // when the caller names the field it searches. Ending a cell edit (and OK) runs
 // the table's record check; its message keeps the dialog open. In choose
-// mode a double click on a data cell runs OK. Ctrl+I inserts a row at the
-// current one, Ctrl+A appends one (also to an empty table), Ctrl+Y deletes
-// the current row while others are left; in a cell being edited they first
-// end the edit, or leave it going on where they cannot act; the cell
-// editor's own use of them (Ctrl+A selecting the text typed) gives way.
+// mode a double click on a data cell runs OK. The keys of the grid dialogs
+// act on the table: Ctrl+I inserts a row at the current one, Ctrl+A appends
+// one (also to an empty table), Ctrl+Y deletes the current row while others
+// are left, Ctrl+D and Ctrl+U move it, Alt+R comments it, F6 and F8 mark a
+// block of rows, F11 copies it, F12 pastes the copied rows, Ctrl+Z and
+// Alt+Shift+Backspace undo and redo, Ctrl+W copies the rows as text, Ctrl+P
+// prints. In a cell being edited they first end the edit, or leave it going
+// on where they cannot act; the cell editor's own use of them (Ctrl+A
+// selecting the text typed) gives way.
+
+#include "settings/gridcommands.h"
 
 #include <QDialog>
-#include <QKeySequence>
 #include <QString>
 #include <functional>
-#include <vector>
 
 class CGridCtrl;
 class CICDataSet;
@@ -48,6 +52,7 @@ public:
 
     void SetDataSet(CICDataSet* dataSet);
     CICDataSet* GetDataSet() const { return m_pDataSet; }
+    CICGridCommands& Commands() { return m_commands; }
     void SetGridWidth(int width) { m_nGridWidth = width; }
     void SetChooseMode(bool on) { m_bChoose = on; }
     // Off: OK only ends the cell edit and the dialog stays open.
@@ -78,6 +83,11 @@ public:
     virtual void InsertRecord();
     virtual void AppendRecord();
     void DeleteRecord();
+    // Runs a command of the grid dialogs' keys; false when it did nothing.
+    virtual bool OnCommand(unsigned id);
+    bool IsCommandEnabled(unsigned id) const;
+    // The table's rows changed by a key (deleted, moved, pasted, undone).
+    virtual void OnRowsChanged() {}
     // A double click on a grid cell (row, column of the grid).
     void OnDoubleClick(int row);
 
@@ -93,6 +103,8 @@ protected:
     bool CanAppend() const;
     bool CanDelete() const;
     void FitColumns();
+    // The block colour on the data cells of the block's shown rows.
+    void RecolourBlock(bool blockRowsOnly = false);
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -108,14 +120,12 @@ protected:
     bool m_bFitScreenHeight = false;
     bool m_bSetUp = false;
     unsigned m_nHelpTopic = 0;
+    CICGridCommands m_commands;
 
 private:
-    struct RowKey
-    {
-        QKeyCombination key;
-        void (CDlgGrid::*command)();
-        bool (CDlgGrid::*can)() const;
-    };
-    static const std::vector<RowKey>& RowKeys();
-    void RunRowKey(const RowKey& rowKey);
+    // Whether the dialog takes the key of the command (the recalculation,
+    // cut and properties keys are its variants' own).
+    static bool IsBound(unsigned id);
+    // A key's command, the cell edit ended first.
+    void RunKeyCommand(unsigned id);
 };

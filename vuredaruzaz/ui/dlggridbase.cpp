@@ -4,10 +4,9 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "platform/ui/helpwindow.h"
-#include "platform/ui/keyboardkeys.h"
 #include "settings/auxtables.h"
-#include "settings/paramscommon.h"
 #include "settings/ui/dlggrid.h"
+#include "settings/ui/gridaccel.h"
 #include "tabulon/dataset.h"
 #include "tabulon/field.h"
 #include "tabulon/fieldvarchar.h"
@@ -30,50 +29,6 @@
 
 namespace vuredaruzaz {
 
-namespace {
-struct Accel { QKeySequence key; unsigned id; };
-const std::vector<Accel>& AcceleratorTable()
-{
-    static const std::vector<Accel> table = {
-        {QKeySequence(Qt::CTRL | Qt::Key_I), GridCmd::Insert},
-        {QKeySequence(Qt::CTRL | Qt::Key_A), GridCmd::Append},
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), GridCmd::Delete},
-        {QKeySequence(Qt::CTRL | Qt::Key_D), GridCmd::MoveDown},
-        {QKeySequence(Qt::CTRL | Qt::Key_U), GridCmd::MoveUp},
-        {QKeySequence(Qt::ALT | Qt::Key_R), GridCmd::Comment},
-        {QKeySequence(Qt::ALT | Qt::Key_S), GridCmd::Select},
-        {QKeySequence(Qt::ALT | Qt::Key_W), GridCmd::Select},
-        {QKeySequence(Qt::Key_F6), GridCmd::BlockStart},
-        {QKeySequence(Qt::Key_F8), GridCmd::BlockEnd},
-        {QKeySequence(Qt::Key_F11), GridCmd::CopyBlock},
-        {QKeySequence(Qt::Key_F12), GridCmd::PasteBlock},
-        {QKeySequence(Qt::CTRL | Qt::Key_W), GridCmd::CopyText},
-        {QKeySequence(Qt::CTRL | Qt::Key_Z), GridCmd::Undo},
-        {QKeySequence(Qt::ALT | Qt::Key_Backspace), GridCmd::Undo},
-        {QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Backspace), GridCmd::Redo},
-        {QKeySequence(Qt::CTRL | Qt::Key_P), GridCmd::Print},
-        {QKeySequence(Qt::CTRL | Qt::Key_X), GridCmd::Cut},
-        {QKeySequence(Qt::Key_F4), GridCmd::Recalculate},
-        {QKeySequence(Qt::CTRL | Qt::Key_Return), GridCmd::Properties},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return), GridCmd::Properties},
-    };
-    return table;
-}
-
-// The table's entry of a pressed key, also of a Ctrl letter typed on
-// another layout; null for a key not in the table.
-const Accel* TableKey(const QKeyEvent* event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const auto key = [](int k) { return k == Qt::Key_Enter ? Qt::Key_Return : Qt::Key(k); };
-    const QKeyCombination pressed(modifiers, key(event->key()));
-    const QKeyCombination physical(modifiers, key(kv::PhysicalKey(event)));
-    for (const Accel& accel : AcceleratorTable())
-        if (accel.key[0] == pressed || accel.key[0] == physical)
-            return &accel;
-    return nullptr;
-}
-} // namespace
 
 CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this)), m_locateEdit(new CICLocateEdit(this))
 {
@@ -112,11 +67,11 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this
     // Qt takes a shortcut's key before any keyPressEvent: every key of the
     // table reaches the dialog as its command, and the variants act on the
     // command, never on the key.
-    for (const Accel& accel : AcceleratorTable()) {
-        auto* shortcut = new QShortcut(accel.key, this);
+    for (const CICGridAccel& accel : GridAccelerators()) {
+        auto* shortcut = new QShortcut(QKeySequence(accel.key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const unsigned id = accel.id;
-        const bool shift = accel.key[0].keyboardModifiers() & Qt::ShiftModifier;
+        const bool shift = accel.key.keyboardModifiers() & Qt::ShiftModifier;
         connect(shortcut, &QShortcut::activated, this, [this, id, shift] { RunKeyCommand(id, shift); });
     }
     // The cell editor would keep some of the table's keys for itself.
@@ -324,7 +279,7 @@ bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
     const QKeyEvent* key = m_grid->KeyForInPlaceEditor(watched, event);
     if (key == nullptr)
         return QDialog::eventFilter(watched, event);
-    const Accel* accel = TableKey(key);
+    const CICGridAccel* accel = GridAcceleratorOf(key);
     if (accel == nullptr || accel->id == GridCmd::Cut)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::ShortcutOverride) {
@@ -332,7 +287,7 @@ bool CDlgGrid::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     // A letter of another layout that no shortcut matched.
-    RunKeyCommand(accel->id, accel->key[0].keyboardModifiers() & Qt::ShiftModifier);
+    RunKeyCommand(accel->id, accel->key.keyboardModifiers() & Qt::ShiftModifier);
     return true;
 }
 
@@ -372,37 +327,12 @@ bool CDlgGrid::OnCommand(unsigned id)
     default:
         break;
     }
-    const bool done = m_commands.Run(id);
-    if (done) {
-        m_grid->KeepPlaceOver([this] { m_pDataSet->FullUpdateControls(); }, true);
-        // The refresh gave every cell its own colour again; the block's
-        // rows take the block colour back.
-        RecolourBlock(true);
-    }
-    return done;
+    return RunGridTableCommand(m_commands, m_grid, id);
 }
 
 void CDlgGrid::RecolourBlock(bool blockRowsOnly)
 {
-    if (m_pDataSet == nullptr)
-        return;
-    const auto* params = GetAppParams();
-    const COLORREF colour = params != nullptr ? params->m_crBlockColour : 0;
-    const bool valid = m_commands.IsBlockValid();
-    const int first = std::max(0, m_pDataSet->GetCopyRowStart());
-    const int last = m_pDataSet->GetCopyRowEnd();
-    bool changed = false;
-    for (int position = 0; position < m_pDataSet->GetNumShowRecords(); ++position) {
-        const int row = m_pDataSet->GetRecordRealNumber(position);
-        const bool inBlock = valid && row >= first && row <= last;
-        if (blockRowsOnly && !inBlock)
-            continue;
-        const int gridRow = m_grid->GetFixedRowCount() + position;
-        for (int col = 1; col < m_grid->GetColumnCount(); ++col)
-            changed |= m_grid->SetItemBkColour(gridRow, col, inBlock ? colour : CLR_NONE_SET);
-    }
-    if (changed)
-        m_grid->update();
+    RecolourGridBlock(m_grid, m_pDataSet, m_commands.IsBlockValid(), blockRowsOnly);
 }
 
 void CDlgGrid::RestorePosition(const QString& section)
