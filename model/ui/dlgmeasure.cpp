@@ -13,6 +13,7 @@
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/listselection.h"
 #include "settings/paramscommon.h"
+#include "settings/ui/locateedit.h"
 #include "tabulon/field.h"
 #include "tabulon/grid/dbgrid.h"
 
@@ -176,14 +177,17 @@ CDlgMeasureReport::CDlgMeasureReport(QWidget* parent) : CDlgGrid(parent)
     SetOkEnds(false);
     SetMultiLine(true);
     SetGridWidth(650);
+    SetFitScreenHeight(true);
     // "Пересчитать формулы" of the main window, which a modal sheet keeps
     // from the user.
     auto* recalculate = new QShortcut(QKeySequence(Qt::Key_F4), this);
     recalculate->setContext(Qt::WidgetWithChildrenShortcut);
     connect(recalculate, &QShortcut::activated, this, &CDlgMeasureReport::OnRecalculate);
+    // The buttons stand in one row at the bottom, where the hidden OK and
+    // Отмена would be.
     m_buttonRow = new QWidget(this);
     m_buttonRow->setMinimumHeight(28);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_buttonRow);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_buttonRow);
     for (QDialogButtonBox* box : findChildren<QDialogButtonBox*>())
         box->hide();
 }
@@ -206,6 +210,8 @@ QPushButton* CDlgMeasureReport::Button(int id) const
 void CDlgMeasureReport::OnInitDialog()
 {
     SetDataSet(m_pTable);
+    if (m_pTable != nullptr)
+        SetLocateField(m_pTable->GetFieldByName(QStringLiteral("MeasureDef")));
     const bool real = RealValuesEnabled(ModuleKey());
     struct { int id; unsigned text; } all[] = {
         {IDC_SHEET_REAL_VALUES, 16791}, {IDC_SHEET_FROM_LIST, 16757}, {IDC_SHEET_ADD_NEW, 16756},
@@ -214,7 +220,9 @@ void CDlgMeasureReport::OnInitDialog()
     for (const auto& b : all) {
         if ((b.id == IDC_SHEET_REAL_VALUES && !real) || (b.id == IDC_SHEET_ADD_NEW && !m_bOfferAddNew))
             continue;
-        auto* button = new QPushButton(kv::LoadStr(b.text), m_buttonRow);
+        // "Параметры" stands at the top, beside the search box.
+        QWidget* row = b.id == IDC_SHEET_PARAMS ? static_cast<QWidget*>(this) : m_buttonRow;
+        auto* button = new QPushButton(kv::LoadStr(b.text), row);
         button->setObjectName(QString::number(b.id));
         m_buttons.emplace_back(b.id, button);
         const int id = b.id;
@@ -233,15 +241,12 @@ void CDlgMeasureReport::OnInitDialog()
             }
         });
     }
-    // Wide enough that every slot holds its button's text; as tall as the
-    // screen allows.
+    // Wide enough that every slot holds its button's text; the height is
+    // the screen's (the base grows the dialog to it).
     int widest = 0;
     for (const auto& entry : m_buttons)
         widest = std::max(widest, entry.second->sizeHint().width());
-    int tall = height();
-    if (QScreen* where = screen())
-        tall = std::max(tall, where->availableGeometry().height() * 9 / 10);
-    resize(std::max(width(), widest * 60 / 11 + 12), tall);
+    m_buttonRow->setMinimumWidth(std::max(650, widest * 60 / 11 + 12));
     LayOutButtons();
     setWindowTitle(kv::LoadStr(IDS_SHEET_TITLE));
     try {
@@ -256,16 +261,16 @@ void CDlgMeasureReport::LayOutButtons()
 {
     const std::array<int, 5> ids = MeasureSheetSlots(Button(IDC_SHEET_REAL_VALUES) != nullptr,
                                                      Button(IDC_SHEET_ADD_NEW) != nullptr);
-    const int dialogWidth = std::max(width(), 650);
+    const int dialogWidth = std::max(width(), m_buttonRow->minimumWidth());
     for (int slot = 0; slot < 5; ++slot)
         if (QPushButton* button = Button(ids[size_t(slot)]))
-            button->setGeometry(MeasureSheetSlotRect(slot, dialogWidth, 28, 24));
+            button->setGeometry(MeasureSheetSlotRect(slot, dialogWidth, 2, 24));
     if (QPushButton* params = Button(IDC_SHEET_PARAMS)) {
-        QRect r = MeasureSheetSlotRect(4, dialogWidth, 2, 24);
-        // Above the show button, at the top of the dialog.
-        params->setGeometry(r.left(), 2, r.width(), 24);
+        // Above the show button: its top is the search box's.
+        layout()->activate();
+        const QRect r = MeasureSheetSlotRect(4, dialogWidth, 0, 24);
+        params->setGeometry(r.left(), m_locateEdit->y(), r.width(), 24);
     }
-    m_buttonRow->setMinimumHeight(54);
 }
 
 void CDlgMeasureReport::OnAddFromList()
@@ -287,6 +292,9 @@ void CDlgMeasureReport::OnAddNew()
 void CDlgMeasureReport::showEvent(QShowEvent* event)
 {
     CDlgGrid::showEvent(event);
+    // Laid out again now that the dialog has its width and the search box
+    // its place.
+    LayOutButtons();
     if (m_bShown || m_pTable == nullptr)
         return;
     // The sheet opens on its last row, where a measurement is added.
@@ -336,6 +344,7 @@ CICDlgGridMeasureReportRealValues::CICDlgGridMeasureReportRealValues(QWidget* pa
     // its cell in sight.
     SetFitScreenHeight(true);
     SetDataSet(&m_values);
+    SetLocateField(m_values.GetField(CICDataSetForMeasureRealValues::colMeasureValue));
 }
 
 void CICDlgGridMeasureReportRealValues::LoadColumn(CICMeasureReportWithRealValues& table, int k)

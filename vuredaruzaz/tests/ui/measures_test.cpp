@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 #include "settings/registry.h"
 #include "settings/tests/ui/modalanswer.h"
+#include "settings/ui/locateedit.h"
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/namelists.h"
 
@@ -20,6 +21,8 @@
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPointer>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -88,6 +91,90 @@ TEST_F(MeasuresTest, SheetOfTheFirstDocumentKeepsItsRowsInTheModel)
     ASSERT_EQ(table->GetNumRecords(), 1);
     EXPECT_EQ(table->GetText(0, CICMeasureReport::fldDef), QStringLiteral("Дю"));
     EXPECT_TRUE(m_doc->HasUnsavedChanges());
+}
+
+// "Табель мер" from its command takes the keys of the grid dialogs at its
+// grid (Ctrl+D moves a row, Alt+R comments it, F6/F8 mark a block and F12
+// pastes it, the block then the pasted row alone, which Ctrl+Y deletes),
+// searches "MeasureDef" in
+// its search box, stands at 96 % of the screen's height with its buttons in
+// one row below the grid and "Параметры" at the top. Twice: the second
+// opening is the same.
+TEST_F(MeasuresTest, SheetTakesTheGridKeysAndSearchesTheDesignation)
+{
+    m_doc->m_model.EnsureDefaultDocument(static_cast<CICAlgorithmDocument*>(m_doc));
+    CICMeasureReportWithRealValues* table = m_doc->m_model.GetDocument(0);
+    for (const char* def : {"Ди", "Дт", "Об"})
+        table->AppendRow(QStringLiteral("x"), QString::fromUtf8(def), QStringLiteral("1"));
+    const auto defs = [table] {
+        QStringList list;
+        for (int row = 0; row < table->GetNumRecords(); ++row)
+            list << table->GetText(row, CICMeasureReport::fldDef);
+        return list;
+    };
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        QStringList seenDefs, afterF12;
+        std::pair<int, int> block{-9, -9};
+        bool commented = false, sized = false, laidOut = false, searched = false;
+        m_answers << [&](QDialog* d) {
+            auto* sheet = qobject_cast<CDlgMeasureReport*>(d);
+            ASSERT_NE(sheet, nullptr);
+            CICDbGrid* grid = sheet->Grid();
+            QApplication::setActiveWindow(sheet);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+            const int screen = sheet->screen()->availableGeometry().height();
+            sized = sheet->frameGeometry().height() >= screen * 96 / 100 - 2;
+            const QPoint gridBottom = grid->mapTo(sheet, QPoint(0, grid->height()));
+            const QPoint paramsTop = sheet->Button(216)->mapTo(sheet, QPoint(0, 0));
+            laidOut = sheet->Button(206)->mapTo(sheet, QPoint(0, 0)).y() >= gridBottom.y()
+                && sheet->Button(207)->mapTo(sheet, QPoint(0, 0)).y() >= gridBottom.y()
+                && paramsTop.y() < grid->mapTo(sheet, QPoint(0, 0)).y();
+            const auto click = [grid](int record) {
+                QRect cell;
+                ASSERT_TRUE(grid->GetCellRect(record + 1, 2, &cell));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            };
+            const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+                QTest::keyClick(QApplication::focusWidget(), k, m);
+            };
+            click(0);
+            key(Qt::Key_D, Qt::ControlModifier);
+            seenDefs = defs();
+            key(Qt::Key_U, Qt::ControlModifier);
+            click(1);
+            key(Qt::Key_R, Qt::AltModifier);
+            commented = table->GetIsComment(1) != 0;
+            key(Qt::Key_R, Qt::AltModifier);
+            click(0);
+            key(Qt::Key_F6);
+            key(Qt::Key_F8);
+            click(2);
+            key(Qt::Key_F12);
+            afterF12 = defs();
+            block = {table->GetCopyRowStart(), table->GetCopyRowEnd()};
+            key(Qt::Key_Y, Qt::ControlModifier);
+            // The search box finds the designation typed into it.
+            QWidget* search = sheet->findChild<CICLocateEdit*>();
+            if (search != nullptr && search->isVisible()) {
+                search->setFocus();
+                for (const QChar c : QStringLiteral("Об"))
+                    QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                searched = table->GetCurRecord() == 2;
+            }
+            d->reject();
+        };
+        Command(32957);
+        EXPECT_EQ(seenDefs, (QStringList{"Дт", "Ди", "Об"}));
+        EXPECT_TRUE(commented);
+        EXPECT_EQ(afterF12, (QStringList{"Ди", "Дт", "Ди", "Об"}));
+        EXPECT_EQ(block, std::make_pair(2, 2));
+        EXPECT_EQ(defs(), (QStringList{"Ди", "Дт", "Об"}));
+        EXPECT_FALSE(table->GetIsComment(1));
+        EXPECT_TRUE(searched);
+        EXPECT_TRUE(sized);
+        EXPECT_TRUE(laidOut);
+    }
 }
 
 // "Изменить" in the list opens the sheet; closing the sheet brings the
