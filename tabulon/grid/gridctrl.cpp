@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -1377,16 +1379,35 @@ void CGridCtrl::scrollContentsBy(int, int)
     viewport()->update();
 }
 
+bool CGridCtrl::InFrontOfItsWindow() const
+{
+    for (const QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget())
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w))
+            return sub->mdiArea() == nullptr || sub->mdiArea()->activeSubWindow() == sub;
+    return true;
+}
+
 void CGridCtrl::resizeEvent(QResizeEvent* event)
 {
+    // The cells' area changed: the grid's own size, or a scroll bar that
+    // came or went. The latter happens as rows are typed or added and
+    // leaves the keyboard and an edit in place alone.
     if (s_bInSize)
         return;
     s_bInSize = true;
-    if (m_pInPlace)
-        m_pInPlace->clearFocus();
     QAbstractScrollArea::resizeEvent(event);
     ResetScrollBars();
     s_bInSize = false;
+}
+
+void CGridCtrl::OnSize(const QResizeEvent* event)
+{
+    // A shown grid whose size changes takes the keyboard, which ends an
+    // edit in place into its cell. One laid out before it shows (its first
+    // size), or in a document window behind the active one, leaves the
+    // focus where it is.
+    if (!s_bInSize && isVisible() && event->oldSize().isValid() && InFrontOfItsWindow())
+        TakeFocus();
 }
 
 void CGridCtrl::showEvent(QShowEvent* event)

@@ -417,6 +417,10 @@ protected:
     int ClientHeight() const;
     // Takes the keyboard focus; an open in-place editor ends its edit first.
     void TakeFocus();
+    // Not in a document window behind the active one.
+    bool InFrontOfItsWindow() const;
+    // The grid window's size changed.
+    void OnSize(const QResizeEvent* event);
 
     // Qt entry points.
     void paintEvent(QPaintEvent* event) override;

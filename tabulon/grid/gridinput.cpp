@@ -1034,6 +1034,9 @@ bool CGridCtrl::event(QEvent* event)
     // grid's font, in every cell.
     if (event->type() == QEvent::FontChange && !m_bSettingFont && font() != m_Logfont)
         TakeFont(font());
+    // The grid window's own size (the cells' area follows in resizeEvent).
+    if (event->type() == QEvent::Resize)
+        OnSize(static_cast<QResizeEvent*>(event));
     return QAbstractScrollArea::event(event);
 }
 

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
@@ -137,6 +139,85 @@ TEST(GridKeyboardTest, NavigationKeys)
         EXPECT_EQ(grid.GetFocusCell(), c.to) << "key " << c.key << " from " << c.from.row << "," << c.from.col;
         EXPECT_EQ(grid.GetInPlaceControl(), nullptr);
     }
+}
+
+// A shown grid whose size changes takes the keyboard from the field that
+// had it, and an edit in place ends into its cell, nothing typed lost; a
+// grid laid out before it shows, or in a document window behind the
+// active one, leaves the focus where it is.
+TEST(GridKeyboardTest, SizeChangeOfAShownGridTakesTheFocusAndKeepsTheTypedText)
+{
+    QWidget window;
+    auto* line = new QLineEdit(&window);
+    line->setGeometry(0, 0, 200, 24);
+    auto* grid = new EditGrid;
+    grid->setParent(&window);
+    grid->setGeometry(0, 30, 400, 200);
+    window.resize(420, 260);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    line->setFocus();
+    QTest::keyClicks(line, QStringLiteral("abc"));
+    grid->resize(380, 200);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(line->text(), QStringLiteral("abc"));
+
+    grid->SetFocusCell(1, 1);
+    for (const QChar c : QStringLiteral("Лист"))
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    ASSERT_NE(Editor(*grid), nullptr);
+    grid->resize(400, 180);
+    EXPECT_EQ(grid->GetInPlaceControl(), nullptr);
+    EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("Лист"));
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    // A scroll bar that comes as rows are added leaves the edit going.
+    grid->SetFocusCell(2, 1);
+    QTest::keyClick(grid, Qt::Key_A);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    grid->SetRowCount(40);
+    ASSERT_NE(Editor(*grid), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("c"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(grid->GetItemText(2, 1), QStringLiteral("abc"));
+
+    // A multi-line cell that grows as it is typed into until a scroll bar
+    // comes keeps every word typed.
+    grid->SetRowCount(6);
+    grid->SetMultiLine(true);
+    grid->SetFocusCell(5, 1);
+    const QString words = QStringLiteral("one two three four five six seven eight nine ten");
+    QTest::keyClick(grid, Qt::Key_O);
+    QTest::keyClicks(QApplication::focusWidget(), words.mid(1));
+    EXPECT_GT(grid->GetRowHeight(5), 22);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(grid->GetItemText(5, 1), words);
+    grid->SetMultiLine(false);
+
+    // Laid out while hidden: the focus stays.
+    auto* hidden = new EditGrid;
+    hidden->setParent(&window);
+    line->setFocus();
+    hidden->setGeometry(0, 30, 300, 150);
+    hidden->show();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), line);
+
+    // A document window behind the active one.
+    QMdiArea area;
+    EditGrid* grids[2] = {new EditGrid, new EditGrid};
+    QMdiSubWindow* subs[2] = {area.addSubWindow(grids[0]), area.addSubWindow(grids[1])};
+    area.resize(600, 400);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    area.setActiveSubWindow(subs[1]);
+    grids[1]->setFocus();
+    subs[0]->resize(300, 200);
+    EXPECT_EQ(area.activeSubWindow(), subs[1]);
+    EXPECT_EQ(QApplication::focusWidget(), grids[1]);
 }
 
 // Tab stays in the grid while it has a cell to go to; from the last cell
