@@ -20,11 +20,14 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // ------------------------------------------------------------ all names
 
@@ -250,8 +253,12 @@ bool CDlgDraftShow::Open(CICDraft* draft, int kind)
     const QScreen* scr = screen();
     const int wanted = scr != nullptr ? scr->availableGeometry().height() * 4 / 5 : 600;
     adjustSize();
-    if (wanted > height())
-        resize(width(), wanted);
+    // The window is 305 dialog units wide: a quarter of the font's average
+    // letter width each, wide enough for the "Информация" column.
+    const QFontMetrics metrics(font());
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int average = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
+    resize(std::max(width(), 305 * average / 4), std::max(height(), wanted));
     const int x = kv::GetProfileInt(kDraftShowSection, QStringLiteral("XTop"), -1);
     const int y = kv::GetProfileInt(kDraftShowSection, QStringLiteral("YTop"), -1);
     if (x != -1 && y != -1)

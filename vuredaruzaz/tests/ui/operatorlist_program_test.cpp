@@ -1072,6 +1072,14 @@ TEST_F(OperatorListProgramTest, DraftObjectListClosesWhenTheAlgorithmSteps)
     QPointer<CDlgDraftShow> shown = DraftShow();
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(m_doc->m_interpreter.IsDraftShowDialogOpen());
+    // It opens 305 dialog units wide: the last column, "Информация", is
+    // shown for the most part, not cut off at its start.
+    CICDbGrid* list = shown->Grid();
+    const int last = list->GetColumnCount() - 1;
+    EXPECT_EQ(list->GetItemText(0, last), QStringLiteral("Информация"));
+    QRect info;
+    ASSERT_TRUE(list->GetCellRect(0, last, &info));
+    EXPECT_GT(list->viewport()->width() - info.left(), info.width() * 2 / 3) << shown->width();
     points->trigger();
     EXPECT_EQ(DraftShow(), shown.data());
     QApplication::setActiveWindow(m_app->MainFrame());
