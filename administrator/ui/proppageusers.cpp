@@ -232,6 +232,12 @@ CICPropPageUsers::CICPropPageUsers(CICUserData& users, QWidget* parent, const CI
         m_grid->SetColumnWidth(GridColumn(column), kColumnWidth);
     m_grid->ExpandFloatColumnsToFit();
     m_grid->MaskPasswords();
+    // The binding leaves the last user current with no row framed: the
+    // first user is framed, the row the row keys then act on.
+    if (m_rows.GetNumRecords() > 0) {
+        m_rows.First();
+        m_rows.ShowActiveRecord();
+    }
 
     // Accelerator table 3111: keys become the page's commands.
     const struct

@@ -41,7 +41,18 @@ int IndexOf(const std::vector<const void*>& records, const void* record)
     return it == records.end() ? -1 : int(it - records.begin());
 }
 
+ShownTextRule& ShownText()
+{
+    static ShownTextRule rule;
+    return rule;
+}
+
 }   // namespace
+
+void SetShownTextRule(ShownTextRule rule)
+{
+    ShownText() = std::move(rule);
+}
 
 QList<CICDbGrid*> BoundGrids()
 {
@@ -84,14 +95,15 @@ QString CheckBoundGrid(CICDbGrid& grid)
         return QStringLiteral("%1 has %2 value columns, its data set %3 visible fields")
             .arg(GridName(grid)).arg(grid.GetColumnCount() - 1).arg(visible);
 
-    // The framed row is the current record's.
+    // The framed row is the current record's, on a grid the user sees
+    // (one on a page not shown frames its row when the page shows).
     const int current = ds->GetCurRecord();
     const int position = current >= 0 && current < ds->GetNumRecords() ? ds->GetRecordShowNumber(current) : -1;
     const int framed = grid.GetFocusCell().row;
-    if (position >= 0 && framed != position + 1)
+    if (grid.isVisible() && position >= 0 && framed != position + 1)
         return QStringLiteral("%1 frames row %2, its data set holds the record of row %3 current")
             .arg(GridName(grid)).arg(framed).arg(position + 1);
-    if (position < 0 && framed >= 1)
+    if (grid.isVisible() && position < 0 && framed >= 1)
         return QStringLiteral("%1 frames row %2, its data set holds no shown record current (record %3)")
             .arg(GridName(grid)).arg(framed).arg(current);
 
@@ -111,10 +123,11 @@ QString CheckBoundGrid(CICDbGrid& grid)
         for (int col = 1; col < grid.GetColumnCount(); ++col) {
             if (grid.GetModified(row, col) || (editorOpen && focus.row == row && focus.col == col))
                 continue;
-            CICField* field = ds->GetField(int(grid.GetColumnField(col)));
+            const int index = int(grid.GetColumnField(col));
+            CICField* field = ds->GetField(index);
             const QString expected = field->HaveMaster() ? field->GetMasterString(data) : field->GetAsString(data);
             const QString shownText = grid.GetItemText(row, col);
-            if (shownText != expected)
+            if (shownText != expected && !(ShownText() && ShownText()(grid, index, shownText, expected)))
                 return QStringLiteral("%1 shows %2 in row %3, column «%4»; its record holds %5")
                     .arg(GridName(grid), Quoted(shownText)).arg(row).arg(grid.GetItemText(0, col), Quoted(expected));
         }
@@ -186,9 +199,14 @@ QString CheckRowKey(const std::vector<GridRows>& before, RowKey key)
                 std::vector<const void*> expected = was.records;
                 if (was.framed >= 0 && other >= 0 && other < int(expected.size()))
                     std::swap(expected[size_t(was.framed)], expected[size_t(other)]);
-                if (now != expected)
-                    return QStringLiteral("%1: the move changed the order of rows other than the framed row %2")
-                        .arg(name).arg(was.framed + 1);
+                if (now != expected) {
+                    QStringList order;
+                    for (size_t i = 0; i < now.size() && order.size() < 12; ++i)
+                        order.append(QString::number(IndexOf(was.records, now[i]) + 1));
+                    return QStringLiteral("%1: the move changed the order of rows other than the framed row %2 "
+                                          "(the rows before now stand as %3)")
+                        .arg(name).arg(was.framed + 1).arg(order.join(QLatin1Char(',')));
+                }
             }
             break;
         }

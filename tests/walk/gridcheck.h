@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CICDataSet;
@@ -22,6 +23,11 @@ namespace walk {
 QList<CICDbGrid*> BoundGrids();
 // The grid's place for a message: its window's title and its class.
 QString GridName(CICDbGrid& grid);
+
+// A cell that shows another text than its field's by design (a password
+// shown as its mask): true lets the shown text stand. One rule per walk.
+using ShownTextRule = std::function<bool(CICDbGrid& grid, int field, const QString& shown, const QString& value)>;
+void SetShownTextRule(ShownTextRule rule);
 
 // The rule over one grid, and over every bound grid.
 QString CheckBoundGrid(CICDbGrid& grid);

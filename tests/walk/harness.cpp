@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractPrintDialog>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -92,7 +93,7 @@ const KeyStroke kDialogKeys[] = {
 
 // ---------------------------------------------------------------- settings and actions
 
-Settings ReadSettings(const std::string& program, int perStart)
+Settings ReadSettings(const std::string& program, int perStart, int shortWalk)
 {
     Settings settings;
     settings.program = program;
@@ -102,7 +103,7 @@ Settings ReadSettings(const std::string& program, int perStart)
     for (char c : program)
         fallback = fallback * 31 + uint64_t(uint8_t(c));
     settings.seed = uint64_t(EnvNumber("KV_WALK_SEED", static_cast<long long>(fallback % 1000000007ULL)));
-    settings.actions = std::max(1LL, EnvNumber("KV_WALK_ACTIONS", settings.actions));
+    settings.actions = std::max(1LL, EnvNumber("KV_WALK_ACTIONS", shortWalk));
     return settings;
 }
 
@@ -256,11 +257,21 @@ QString ChooseMenu(QMainWindow& window, int top, int entry, Answerer& answerer, 
         *shortcut = chosen->shortcut().toString();
     if (!chosen->isEnabled())
         path += QStringLiteral(" (disabled)");
-    // What the entry opens is the answerer's again.
-    answerer.SetMenuBusy(false);
+    // What the entry opens is the answerer's again; a disabled entry
+    // leaves the menu open, which stays the action's until it is closed.
+    const bool enabled = chosen->isEnabled();
+    if (enabled)
+        answerer.SetMenuBusy(false);
+    QString triggered;
+    const QMetaObject::Connection noted =
+        QObject::connect(menu, &QMenu::triggered, [&triggered](QAction* action) { triggered = Plain(action->text()); });
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
     QApplication::processEvents();
+    QObject::disconnect(noted);
     CloseOpenMenus();
+    answerer.SetMenuBusy(false);
+    if (!triggered.isEmpty() && triggered != Plain(chosen->text()))
+        path += QStringLiteral(" (but «%1» ran)").arg(triggered);
     return path;
 }
 
@@ -351,6 +362,17 @@ void Settle()
 {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
+}
+
+void ForgetEarlierStarts()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->close();
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Settle();
 }
 
 // ---------------------------------------------------------------- dialogs
@@ -534,6 +556,17 @@ void Answerer::AnswerDefault(QDialog& dialog)
 
 Walk::Walk(Settings settings) : m_settings(std::move(settings))
 {
+    // The offscreen platform's notes on every raise and grab say nothing
+    // about the program.
+    static const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (message.startsWith(QStringLiteral("This plugin does not support")))
+                return;
+            if (previous != nullptr)
+                previous(type, context, message);
+            else
+                std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        });
     g_running = this;
     if (__sanitizer_set_death_callback != nullptr)
         __sanitizer_set_death_callback(PrintDyingLog);
@@ -609,11 +642,21 @@ std::string Walk::Replay(const std::vector<Action>& actions,
     return std::string();
 }
 
+void Walk::Note(const QString& detail)
+{
+    if (!m_log.empty() && !detail.isEmpty())
+        m_log.back() += ": " + detail.toStdString();
+}
+
 void Walk::Step(const Action& action, const std::function<void()>& act, const std::function<QString()>& checks)
 {
-    m_log.push_back(action.line);
+    m_log.push_back(action.line + " [answers " + std::to_string(action.answers) + "]");
     m_answerer.Seed(action.answers);
     m_answerer.TakeFailures();
+    // KV_WALK_TRACE: each action as it starts, for a walk that hangs.
+    static const bool trace = qEnvironmentVariableIsSet("KV_WALK_TRACE");
+    if (trace)
+        std::fprintf(stderr, "walk %s: %s\n", m_settings.program.c_str(), m_log.back().c_str());
     act();
     Settle();
     ++m_done;
@@ -624,7 +667,10 @@ void Walk::Step(const Action& action, const std::function<void()>& act, const st
         failure = checks();
     if (!failure.isEmpty()) {
         m_failed = true;
-        RC_FAIL(failure.toStdString());
+        std::string text = failure.toStdString() + "\nthe actions as done since the start:";
+        for (const std::string& line : m_log)
+            text += "\n    " + line;
+        RC_FAIL(text);
     }
 }
 

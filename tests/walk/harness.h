@@ -41,7 +41,8 @@ struct Settings
     // within one start.
     int perStart = 120;
 };
-Settings ReadSettings(const std::string& program, int perStart = 120);
+// shortWalk: the actions of the short walk (within CTest's time).
+Settings ReadSettings(const std::string& program, int perStart = 120, int shortWalk = 300);
 
 // One user action. kind and the numbers mean what the program's walk makes
 // of them; line is how the action prints in a failure's sequence; answers
@@ -145,6 +146,10 @@ QString ClickCaption(CICDbGrid& grid, int col);
 void Activate(QWidget& window);
 // Lets posted events and timers run (a user's pause between actions).
 void Settle();
+// What an earlier start left in the process closed (windows such as the
+// help, the clipboard's contents), so that a sequence replays alike on a
+// fresh start: each program's walk calls it before it starts the program.
+void ForgetEarlierStarts();
 
 // One walk: RapidCheck runs sequences of actions, each on a fresh start.
 class Walk
@@ -170,6 +175,9 @@ public:
     // text fails the sequence.
     void Step(const Action& action, const std::function<void()>& act,
               const std::function<QString()>& checks = nullptr);
+    // What the action came to (the menu entry, the cell), added to its
+    // line in the log that a failure prints.
+    void Note(const QString& detail);
     // A check run outside an action (after the start): fails the sequence.
     void Require(const QString& failure, const char* where);
 

@@ -169,6 +169,7 @@ public:
     // The program as its main starts it, with a user the launcher logged in.
     bool Start(uint32_t answers)
     {
+        walk::ForgetEarlierStarts();
         kv::RegStore::SetHiveFile(kv::RegHive::CurrentUser, m_tmp.filePath(QStringLiteral("HKEY_CURRENT_USER.reg")));
         kv::RegStore::SetHiveFile(kv::RegHive::LocalMachine, m_tmp.filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg")));
         kv::SetLaunchTokenFolder(m_tmp.filePath(QStringLiteral("tokens")));
@@ -222,16 +223,16 @@ public:
                 case kKey: walk::PressKey(Keys()[size_t(action.a)], &frame); break;
                 case kMenu: {
                     QString shortcut;
-                    walk::ChooseMenu(frame, action.a, action.b, m_walk.Answers(), &shortcut);
+                    m_walk.Note(walk::ChooseMenu(frame, action.a, action.b, m_walk.Answers(), &shortcut));
                     rowKey = RowKeyOf(shortcut);
                     break;
                 }
                 case kCell:
-                    walk::ClickCell(*m_app->View()->Grid(), action.a, action.b, action.b % 5 == 0);
+                    m_walk.Note(walk::ClickCell(*m_app->View()->Grid(), action.a, action.b, action.b % 5 == 0));
                     break;
-                case kCaption: walk::ClickCaption(*m_app->View()->Grid(), action.a); break;
+                case kCaption: m_walk.Note(walk::ClickCaption(*m_app->View()->Grid(), action.a)); break;
                 case kType: walk::TypeText(action.text, &frame); break;
-                case kControl: walk::ClickControl(frame, action.a); break;
+                case kControl: m_walk.Note(walk::ClickControl(frame, action.a)); break;
                 default: break;
                 }
             },
@@ -268,9 +269,10 @@ private:
                 return false;
             static const char* const kNames[] = {"a.grd", "b.grd", "w1.grd", "w2"};
             const QString chosen = QString::fromLatin1(kNames[random() % std::size(kNames)]);
+            // The name as a paste puts it in (a typed one makes the
+            // dialog's completer search the folder at every letter).
             name->setFocus();
-            name->selectAll();
-            QTest::keyClicks(name, chosen);
+            name->setText(chosen);
             QTest::keyClick(name, Qt::Key_Return);
             return true;
         }
@@ -345,6 +347,18 @@ Action Key(const char* name, uint32_t answers = 1)
             action.a = int(i);
     action.answers = answers;
     action.line = std::string("key ") + name;
+    return action;
+}
+
+// A menu action: the top menu's and the entry's numbers.
+Action Menu(int top, int entry, uint32_t answers = 1)
+{
+    Action action;
+    action.kind = kMenu;
+    action.a = top;
+    action.b = entry;
+    action.answers = answers;
+    action.line = "menu " + std::to_string(top) + "/" + std::to_string(entry);
     return action;
 }
 
