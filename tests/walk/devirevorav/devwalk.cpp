@@ -189,7 +189,10 @@ CVuredaruzazDoc* DevWalk::Doc() const
 
 std::string DevWalk::Run()
 {
-    m_walk = std::make_unique<walk::Walk>(walk::ReadSettings("devirevorav", 100));
+    // A failure is shortened within one start: shorter starts shorten
+    // faster, longer ones reach further.
+    const int perStart = qEnvironmentVariableIntValue("KV_WALK_PER_START");
+    m_walk = std::make_unique<walk::Walk>(walk::ReadSettings("devirevorav", perStart > 0 ? perStart : 100));
     m_walk->Answers().SetSpecial([this](QWidget& modal, std::mt19937& random) { return AnswerSpecial(modal, random); });
     using walk::MakeAction;
     namespace gen = rc::gen;
@@ -440,37 +443,47 @@ void DevWalk::StartMaster(int index, int number)
 void DevWalk::Pick(int object, int how)
 {
     CVuredaruzazDoc* doc = Doc();
+    CICDraft* draft = doc != nullptr ? doc->GetCurrentDraft() : nullptr;
+    if (draft == nullptr)
+        return;
+    for (int tries = 0; tries < draft->GetNumRecords(); ++tries)
+        if (const int row = (object + tries) % draft->GetNumRecords(); ClickObject(row, how)) {
+            m_picked = {draft->GetNameAt(row), how};
+            return;
+        }
+}
+
+bool DevWalk::ClickObject(int row, int how)
+{
+    CVuredaruzazDoc* doc = Doc();
     CICDraftView* view = m_program->View();
     CICDraft* draft = doc != nullptr ? doc->GetCurrentDraft() : nullptr;
-    if (view == nullptr || draft == nullptr || draft->GetNumRecords() == 0)
-        return;
+    if (view == nullptr || draft == nullptr || row < 0 || row >= draft->GetNumRecords())
+        return false;
     // The object's own place: a point where it lies, a line in its middle
     // (the right button picks lines); now and then a place beside it.
-    for (int tries = 0; tries < draft->GetNumRecords(); ++tries) {
-        const int row = (object + tries) % draft->GetNumRecords();
-        const CICDraftObject* picked = draft->GetObjectAt(row);
-        const CICGeomObject* geom = picked != nullptr ? picked->GetGeom() : nullptr;
-        double x = 0.0, y = 0.0;
-        Qt::MouseButton button = Qt::LeftButton;
-        if (const auto* p = dynamic_cast<const CICGeomPoint*>(geom)) {
-            x = p->x;
-            y = p->y;
-        } else if (const auto* line = dynamic_cast<const CICGeomLine*>(geom)) {
-            line->GetPointAt((line->GetStartParam() + line->GetEndParam()) / 2.0, &x, &y);
-            button = Qt::RightButton;
-        } else {
-            continue;
-        }
-        if (how == 3) {
-            x += 3.0;
-            y -= 2.0;
-        }
-        const QPoint at = view->WorldToClient(x, y).toPoint();
-        QTest::mouseClick(view, button, how == 2 ? Qt::ShiftModifier : Qt::NoModifier, at);
-        if (how == 2)
-            QTest::keyRelease(view, Qt::Key_Shift);
-        return;
+    const CICDraftObject* picked = draft->GetObjectAt(row);
+    const CICGeomObject* geom = picked != nullptr ? picked->GetGeom() : nullptr;
+    double x = 0.0, y = 0.0;
+    Qt::MouseButton button = Qt::LeftButton;
+    if (const auto* p = dynamic_cast<const CICGeomPoint*>(geom)) {
+        x = p->x;
+        y = p->y;
+    } else if (const auto* line = dynamic_cast<const CICGeomLine*>(geom)) {
+        line->GetPointAt((line->GetStartParam() + line->GetEndParam()) / 2.0, &x, &y);
+        button = Qt::RightButton;
+    } else {
+        return false;
     }
+    if (how == 3) {
+        x += 3.0;
+        y -= 2.0;
+    }
+    const QPoint at = view->WorldToClient(x, y).toPoint();
+    QTest::mouseClick(view, button, how == 2 ? Qt::ShiftModifier : Qt::NoModifier, at);
+    if (how == 2)
+        QTest::keyRelease(view, Qt::Key_Shift);
+    return true;
 }
 
 void DevWalk::TypeValue(int kind, int number)
@@ -611,8 +624,13 @@ QString DevWalk::Check(const walk::Action& action)
     else if (master.masters.size() == 1 && m_masterBefore.masters == master.masters) {
         const int before = int(TopInputs(m_masterBefore).size());
         const int after = int(TopInputs(master).size());
-        if (after == before + 1)
+        if (after == before + 1) {
             m_master.lineAtInput[after] = action.kind == kValue ? m_typed : m_lineBefore;
+            if (action.kind == kPick)
+                m_master.pickedAt[after] = m_picked;
+            else
+                m_master.pickedAt.remove(after);
+        }
     }
     CVuredaruzazDoc* doc = Doc();
     if (doc != nullptr && doc == m_docBefore)
@@ -669,12 +687,21 @@ QString DevWalk::CheckStepBack(const MasterState& before, const MasterState& aft
         if (taken != inputs.mid(0, taken.size()))
             return QStringLiteral("a fresh master takes [%1] by itself where the master stepped back over took [%2]")
                 .arg(taken.join(QStringLiteral("] [")), inputs.mid(0, taken.size()).join(QStringLiteral("] [")));
+        // Given as it was given: a click on the same object, else typed.
         const QString text = inputs[taken.size()];
-        input->setFocus();
-        for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
-            QTest::keyClick(input, Qt::Key_Backspace);
-        walk::TypeText(text, input);
-        QTest::keyClick(input, Qt::Key_Return);
+        const auto picked = run.pickedAt.constFind(int(taken.size()) + 1);
+        CICDraft* draft = doc->GetCurrentDraft();
+        int row = -1;
+        for (int r = 0; picked != run.pickedAt.constEnd() && draft != nullptr && r < draft->GetNumRecords(); ++r)
+            if (draft->GetNameAt(r) == picked->first)
+                row = r;
+        if (row < 0 || !ClickObject(row, picked->second)) {
+            input->setFocus();
+            for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
+                QTest::keyClick(input, Qt::Key_Backspace);
+            walk::TypeText(text, input);
+            QTest::keyClick(input, Qt::Key_Return);
+        }
         walk::Settle();
         if (TopInputs(ReadMasterState(App())).size() <= taken.size())
             return QStringLiteral("a fresh master refuses [%1], which the master stepped back over had taken; it took [%2]")

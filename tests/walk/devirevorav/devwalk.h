@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <map>
+#include <utility>
 #include <memory>
 #include <random>
 #include <string>
@@ -55,6 +56,9 @@ private:
         // The text on the input line as each input was given (index: the
         // input count after it), where one action gave exactly one input.
         QMap<int, QString> lineAtInput;
+        // The object clicked for each input given by a click on the draft
+        // and the way it was clicked (index: as above).
+        QMap<int, std::pair<QString, int>> pickedAt;
     };
 
     void RunSequence(const std::vector<walk::Action>& actions);
@@ -68,6 +72,9 @@ private:
     void ClickGrid(int grid, int row, int col, bool caption);
     void StartMaster(int index, int number);
     void Pick(int object, int how);
+    // A click on the draft object of the row the way Pick gives it; false
+    // when it is no point or line or no draft view shows it.
+    bool ClickObject(int row, int how);
     void TypeValue(int kind, int number);
     void StepBackMaster();
     void OpenDialog(int index);
@@ -98,6 +105,8 @@ private:
     QString m_lineBefore;
     // The text TypeValue left on the input line before its Enter.
     QString m_typed;
+    // The object Pick clicked last and how.
+    std::pair<QString, int> m_picked;
     bool m_checkStepBack = false;
     // The files the walk saved, with what each save wrote.
     std::map<QString, StoredState> m_written;

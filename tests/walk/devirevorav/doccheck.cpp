@@ -8,6 +8,8 @@
 #include "settings/nametemplet.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
+#include <QMap>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -125,7 +127,27 @@ QString DiffRows(const DocState& expected, const DocState& actual)
 
 QString DiffNextNames(const DocState& expected, const DocState& actual)
 {
-    return DiffLists(QStringLiteral("next name"), expected.nextNames, actual.nextNames);
+    // A prefix the templet has not met gives its first name, "т1" for "т":
+    // a prefix met and given back gives the same.
+    auto names = [](const DocState& state) {
+        QMap<QString, QString> byTemplate;
+        for (const QString& line : state.nextNames)
+            byTemplate.insert(line.section(QStringLiteral(" -> "), 0, 0), line.section(QStringLiteral(" -> "), 1));
+        return byTemplate;
+    };
+    QMap<QString, QString> e = names(expected);
+    QMap<QString, QString> a = names(actual);
+    QStringList out;
+    QStringList keys = e.keys() + a.keys();
+    keys.removeDuplicates();
+    for (const QString& key : keys) {
+        const QString first = key.startsWith(QStringLiteral("point ")) ? key.mid(6) + QLatin1Char('1') : QString();
+        const QString en = e.value(key, first);
+        const QString an = a.value(key, first);
+        if (en != an)
+            out << QStringLiteral("next name of %1: expected [%2], got [%3]").arg(key, en, an);
+    }
+    return out.join(QLatin1Char('\n'));
 }
 
 QString DiffDocStates(const DocState& expected, const DocState& actual)
