@@ -511,6 +511,10 @@ void Answerer::AnswerDefault(QDialog& dialog)
         return;
     }
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+        // What an event handler threw and nobody caught is reported in
+        // this box: a fault, not the program's answer to the user.
+        if (box->text().startsWith(QStringLiteral("Внутренняя ошибка программы")))
+            m_failures.append(QStringLiteral("an event handler threw: ") + box->text());
         QList<QAbstractButton*> buttons;
         for (QAbstractButton* button : box->buttons())
             if (button->isVisible() && button->isEnabled())
@@ -560,7 +564,8 @@ Walk::Walk(Settings settings) : m_settings(std::move(settings))
     // about the program.
     static const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (message.startsWith(QStringLiteral("This plugin does not support")))
+            if (message.startsWith(QStringLiteral("This plugin does not support"))
+                || message.endsWith(QStringLiteral("not accepted by receiving widget")))
                 return;
             if (previous != nullptr)
                 previous(type, context, message);
@@ -659,7 +664,9 @@ void Walk::Step(const Action& action, const std::function<void()>& act, const st
         std::fprintf(stderr, "walk %s: %s\n", m_settings.program.c_str(), m_log.back().c_str());
     act();
     Settle();
-    ++m_done;
+    // A long walk tells how far it is.
+    if (++m_done % 2000 == 0)
+        std::fprintf(stderr, "walk %s: %lld actions\n", m_settings.program.c_str(), m_done);
     QString failure = m_answerer.TakeFailures().join(QLatin1Char('\n'));
     if (failure.isEmpty())
         failure = CheckBoundGrids();
