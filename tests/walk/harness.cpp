@@ -560,6 +560,9 @@ void Answerer::AnswerDefault(QDialog& dialog)
 
 Walk::Walk(Settings settings) : m_settings(std::move(settings))
 {
+    // RapidCheck prints the seed of its configuration: the walk's own.
+    if (!qEnvironmentVariableIsSet("RC_PARAMS"))
+        qputenv("RC_PARAMS", QByteArray("seed=") + QByteArray::number(qulonglong(m_settings.seed)));
     // The offscreen platform's notes on every raise and grab say nothing
     // about the program.
     static const QtMessageHandler previous = qInstallMessageHandler(
