@@ -423,7 +423,7 @@ const std::unordered_map<int, Builder>& Grammars()
         {1127, [](G& g) { g.f(15, kNewSurface).n(47, kSurfaceStart).n(47, kSurfaceEnd).n(23, kLevelsFirst).n(23, u"Введите число линий уровня по второй линии"); }},
         {1128, [](G& g) { g.f(15, kNewSurface).n(47, kSurfaceStart).n(47, kSurfaceEnd).n(23, kLevelsGuides).n(23, kLevelsGenerators)
                              .a(37, kFirstGuide).a(37, kSecondGuide); }},
-        {1129, [](G& g) { g.f(15, kNewSurface).n(37, kFirstGuide).n(37, kSecondGuide).n(23, kLevelsFirst).n(47, kSurfaceStart).n(23, kLevelsGuides)
+        {1129, [](G& g) { g.f(15, kNewSurface).n(37, kFirstGuide).n(37, kSecondGuide).n(23, kLevelsFirst).n(47, kSurfaceStart).a(23, kLevelsGuides)
                              .a(47, u"Укажите следующую точку или линию, образующую поверхность").a(23, kLevelsGenerators).loop(1); }},
         {1132, [](G& g) { g.f(15, u"Введите имя новой точки").n(37, u"Укажите линию, которая пересекает поверхность").n(40, u"Укажите поверхность, которая пересекается с линией").a(23, kCrossingPlace); }},
         {1133, [](G& g) { g.f(15, u"Введите имя новой точки").n(36, u"Укажите точку, проекцию которой мы строим").n(40, u"Укажите поверхность, на которую мы проецируем точку"); }},

@@ -150,12 +150,13 @@ struct WalkStep
     SeamCorner corner;
 };
 
-// Whether a preview builds the seam of the walk so far (the setting
-// ""Шов" - показывать промежуточные результаты").
+// Whether a preview builds the seam of the walk so far: with the setting
+// "Возврат к моменту изменения детали", whatever the seam's own setting for
+// intermediate results says.
 bool PreviewShowsSeam()
 {
     const auto* params = dynamic_cast<const CICParamsVuredaruzaz*>(GetAppParams());
-    return params != nullptr && kv::opt::TestBit(params->m_dwOptions2, kv::opt::SEAM_SHOWS_STEPS);
+    return params != nullptr && kv::opt::TestBit(params->m_dwOptions2, kv::opt::BACK_TO_DETAL_CHANGE);
 }
 
 // The seam of the walk so far, shown: on a copy of the outline that starts

@@ -496,7 +496,8 @@ TEST_F(SeamTest, KeepModesLeaveTheBastingLine)
 
 // A preview shows the walk: the first point, the points reached and the
 // outline between them, and says when the walk is not closed; the seam so
-// far only when the setting asks for intermediate results.
+// far only with "Возврат к моменту изменения детали", whatever the seam's
+// own setting for intermediate results says.
 TEST_F(SeamTest, PreviewShowsTheWalkAndTheSeamOnlyWhenAsked)
 {
     ASSERT_EQ(RunRect({}), QString());
@@ -522,15 +523,17 @@ TEST_F(SeamTest, PreviewShowsTheWalkAndTheSeamOnlyWhenAsked)
     };
     const QString open = kv::FormatStr(kv::ops::IDS_WALK_NOT_CLOSED, QStringLiteral("P2"), QStringLiteral("P0"));
     const QStringList before = Snapshot(true);
-    for (const bool steps : {false, true}) {
-        kv::opt::SetBit(params.m_dwOptions2, kv::opt::SEAM_SHOWS_STEPS, steps);
+    for (const int options : {0, 1, 2, 3}) {
+        const bool back = options & 1;
+        kv::opt::SetBit(params.m_dwOptions2, kv::opt::BACK_TO_DETAL_CHANGE, back);
+        kv::opt::SetBit(params.m_dwOptions2, kv::opt::SEAM_SHOWS_STEPS, (options & 2) != 0);
         for (const char* text : {"R ш 0 P0 10 P3 10 P2", "R ш 0 P0 10 P3 10 P2 10 P1 10 P0"}) {
             CICPreviewList list;
             m_interp.ClearOperatorMessage();
             m_interp.ExecuteOperatorLine(m_interp.FindOperatorDefinition(SEAM), QString::fromUtf8(text), 0);
             kv::FindOperatorBody(SEAM)->build(m_interp, &list);
             EXPECT_EQ(Snapshot(true), before) << text;
-            EXPECT_EQ(showsAllowance(list), steps) << steps << " " << text;
+            EXPECT_EQ(showsAllowance(list), back) << options << " " << text;
             const bool closed = QByteArray(text).endsWith("P0");
             EXPECT_EQ(m_interp.GetOperatorMessage().contains(open), !closed) << text;
             // Marks of P0 and of the last point, copies of the points reached.

@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         RowTest::SetUp();
-        kv::opt::SetBit(m_params.m_dwOptions2, kv::opt::SEAM_SHOWS_STEPS, true);
+        kv::opt::SetBit(m_params.m_dwOptions2, kv::opt::BACK_TO_DETAL_CHANGE, true);
         m_before = SetAppParams(&m_params);
     }
     void TearDown() override { SetAppParams(m_before); }

@@ -17,6 +17,7 @@
 #include "geometry/geompoint3d.h"
 #include "geometry/geomsegment.h"
 #include "interpreter/interpreter.h"
+#include "settings/optionflags.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "views/ui/operatorlistview.h"
@@ -843,6 +844,77 @@ TEST_F(PreviewsPiecesProgramTest, EachOperatorPreviewsWhatItsMasterAsksFor)
         }
         RunRow(row);
     }
+}
+
+// "Шов" under way: with "Возврат к моменту изменения детали" on, the
+// preview also shows the seam so far, the allowance given last along the
+// stretch after the last point; without it only the walk, whatever the
+// seam's own setting for intermediate results says. Twice each.
+TEST_F(PreviewsPiecesProgramTest, SeamPreviewShowsTheSeamWithTheReturnToThePieceChange)
+{
+    Open(PlaneRows(WritePicture()));
+    // Whether a line of the preview runs along AB, 10 off it.
+    const auto allowance = [this](const Preview& s) {
+        const double u = s.U(), y = s.Pt("A").y;
+        for (const CICDraftObject* item : s.Items()) {
+            const auto* l = dynamic_cast<const CICGeomLine*>(item->GetGeom());
+            CICGeomPoint e;
+            if (l == nullptr)
+                continue;
+            const CICGeomPoint b = Ends(*l, &e);
+            if (std::fabs(b.x - e.x) > u && std::fabs(std::fabs(b.y - y) - 10 * u) < 0.05
+                && std::fabs(std::fabs(e.y - y) - 10 * u) < 0.05)
+                return true;
+        }
+        return false;
+    };
+    for (const bool back : {true, false, true, false}) {
+        SCOPED_TRACE(back);
+        kv::opt::SetBit(m_params->m_dwOptions2, kv::opt::BACK_TO_DETAL_CHANGE, back);
+        kv::opt::SetBit(m_params->m_dwOptions2, kv::opt::SEAM_SHOWS_STEPS, !back);
+        GiveOperands({"Шов", 1063, false, In({"_ш", "0", "A", "10"}), nullptr});
+        ASSERT_TRUE(m_given);
+        const Preview s(*m_doc, m_app->ViewsOf(m_doc)->GetMasterObjects());
+        EXPECT_TRUE(s.Mark(s.Pt("A")));
+        EXPECT_EQ(allowance(s), back);
+        CancelMaster();
+        EXPECT_FALSE(MasterRuns());
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    }
+    kv::opt::SetBit(m_params->m_dwOptions2, kv::opt::BACK_TO_DETAL_CHANGE, false);
+    kv::opt::SetBit(m_params->m_dwOptions2, kv::opt::SEAM_SHOWS_STEPS, false);
+}
+
+// "Поверхность4" of one section: after the section, Enter on an empty
+// line ends the row without the levels after it, which a last section
+// need not have; the row runs and makes the surface. Twice; the typed row
+// of the same operands runs too.
+TEST_F(PreviewsPiecesProgramTest, BlendOfOneSectionEndsAfterItsSection)
+{
+    Open(SceneRows());
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    for (const char* name : {"Пов4", "Пов5"}) {
+        SCOPED_TRACE(name);
+        const int line = alg.GetCurrentLine();
+        StartMaster(1129);
+        for (const char* input : {name, "S12", "S13", "4", "S14"}) {
+            Answer(QString::fromUtf8(input));
+            ASSERT_TRUE(Shown().isEmpty()) << input << ": " << Shown().join(QLatin1Char('\n')).toStdString();
+            ASSERT_TRUE(MasterRuns()) << input;
+        }
+        Answer(QString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alg.GetCurrentLine() == line + 1; }))
+            << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(MasterRuns());
+        EXPECT_EQ(alg.GetOperatorIdAt(line), 1129);
+        EXPECT_EQ(alg.GetOperandAt(line).trimmed(), QString::fromUtf8(name) + QStringLiteral(" S12 S13 4 S14"));
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_NE(m_doc->m_draft.FindObject(QString::fromUtf8(name)), nullptr);
+    }
+    std::vector<std::pair<int, QString>> rows = SceneRows();
+    rows.insert(rows.end() - 1, {1129, QStringLiteral("Пов6 S12 S13 4 S14")});
+    Open(rows);
+    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("Пов6")), nullptr);
 }
 
 // Operators whose masters draw their own marks (the piece found by a point
