@@ -445,7 +445,7 @@ void CICMasterLineCorrection2::AcceptInput(const QString& input)
     }
     double x = 0.0, y = 0.0;
     if (text.startsWith(QLatin1Char('L')) && ReadMouse(text, &x, &y)) {
-        const bool shift = m_pDocument != nullptr && m_pDocument->IsShiftDown();
+        const bool shift = m_bDragging ? m_bDragShift : m_pDocument != nullptr && m_pDocument->IsShiftDown();
         // With Shift a main node, by the handles' starts; the stretch's
         // ends stay.
         const int k = HandleFor(x, y, shift);
@@ -453,7 +453,7 @@ void CICMasterLineCorrection2::AcceptInput(const QString& input)
             return;
         if (k < 0 || m_model.IsArmFitted(k))
             return;
-        Drag(k, x, y);
+        Drag(k, x, y, shift);
     }
     AddInput(text);
     if (host != nullptr)
@@ -648,9 +648,8 @@ void CICMasterLineCorrection2::RedrawTempObjects()
         m_pHost->SendMessageToDraftViews(WM_DRAW_OBJECT, 0, -(i + 1));
 }
 
-void CICMasterLineCorrection2::Drag(int k, double x, double y)
+void CICMasterLineCorrection2::Drag(int k, double x, double y, bool shift)
 {
-    const bool shift = m_pDocument != nullptr && m_pDocument->IsShiftDown();
     const bool ctrl = m_pDocument != nullptr && m_pDocument->IsCtrlDown();
     RedrawTempObjects();
     if (shift) {
@@ -720,6 +719,7 @@ int CICMasterLineCorrection2::HandleFor(double x, double y, bool byStart)
 void CICMasterLineCorrection2::BeginDrag(double x, double y)
 {
     m_bDragging = true;
+    m_bDragShift = m_pDocument != nullptr && m_pDocument->IsShiftDown();
     m_dragX = x;
     m_dragY = y;
     m_nDragHandle = -1;

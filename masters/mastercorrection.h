@@ -146,8 +146,10 @@ public:
     void SetIntervalPointCount(int count, double x, double y);
     void ResetHandle(double x, double y);
     // A drag of the mouse holds the handle it was started on: its "L"
-    // inputs move that handle however far one move jumps. Typed "L"
-    // inputs and those outside a drag take the nearest handle.
+    // inputs move that handle however far one move jumps, and Shift as it
+    // was at the press says for the whole drag whether a main node moves.
+    // Typed "L" inputs and those outside a drag take the nearest handle
+    // and the keys as they are.
     void BeginDrag(double x, double y);
     void EndDrag();
 
@@ -174,7 +176,7 @@ private:
     // Message 1037 for every temporary object: the XOR pen draws them or
     // takes them away.
     void RedrawTempObjects();
-    void Drag(int k, double x, double y);
+    void Drag(int k, double x, double y, bool shift);
     // The handle an "L" input at (x, y) moves: the held one while a drag
     // runs, else the nearest by its free end (by its main node with Shift).
     int HandleFor(double x, double y, bool byStart);
@@ -196,6 +198,7 @@ private:
     // The drag in progress: where it started and, once its first input
     // came, the handle it holds.
     bool m_bDragging = false;
+    bool m_bDragShift = false;
     double m_dragX = 0.0, m_dragY = 0.0;
     int m_nDragHandle = -1;
 };

@@ -51,6 +51,19 @@ protected:
         return nodes;
     }
 
+    // The smooth line sm run, on a draft view of 800 by 800 fitted to it.
+    CICDraftView* ShownSmoothLine()
+    {
+        SetRows(m_doc->m_algorithm, SmoothLineRows());
+        m_app->RunActive();
+        CICDraftView* view = View();
+        if (view != nullptr) {
+            view->resize(800, 800);
+            view->Fit();
+        }
+        return view;
+    }
+
     // The stretch dragged down with the left button held.
     static void DragDown(CICDraftView* view)
     {
@@ -182,12 +195,8 @@ TEST_F(CorrectionProgramTest, DraggedCurveSavedReopenedAndRunAgain)
 // master colour of its other objects.
 TEST_F(CorrectionProgramTest, BezierCorrectionDrawsItsLineAndHandlesInTheMastersColours)
 {
-    SetRows(m_doc->m_algorithm, SmoothLineRows());
-    m_app->RunActive();
-    CICDraftView* view = View();
+    CICDraftView* view = ShownSmoothLine();
     ASSERT_NE(view, nullptr);
-    view->resize(800, 800);
-    view->Fit();
     m_params->m_crMasterLineColour = 0x123456;
     m_params->m_crFreeHandleColour = 0x0A8A0A;
     m_params->m_crFixedHandleColour = 0x8A0A8A;
@@ -202,6 +211,54 @@ TEST_F(CorrectionProgramTest, BezierCorrectionDrawsItsLineAndHandlesInTheMasters
     EXPECT_GT(count(m_params->m_crMasterLineColour), 100);
     EXPECT_GT(count(m_params->m_crFreeHandleColour), 10);
     EXPECT_EQ(count(m_params->m_crFixedHandleColour), 0);
+}
+
+// "По принципу Безье": Shift with a drag on the first or the last main
+// node does nothing and records nothing, also when Shift and the button
+// are let go together, so that the button comes up without Shift. Twice
+// each end; a plain drag of a handle's end after them is taken.
+TEST_F(CorrectionProgramTest, ShiftDragOnAnEndOfTheStretchDoesNothing)
+{
+    CICDraftView* view = ShownSmoothLine();
+    ASSERT_NE(view, nullptr);
+    m_app->OnCommand(32979);
+    for (const char* text : {"sm", "A", "B"})
+        Answer(QString::fromUtf8(text));
+    auto* master = dynamic_cast<CICMasterLineCorrection2*>(m_doc->m_interpreter.GetActiveMaster());
+    ASSERT_NE(master, nullptr);
+    ASSERT_EQ(master->GetPickMode(), 17);
+    const CICLineCorrection2& model = master->GetModel();
+    const int inputs = master->GetInputCount();
+    const int last = model.GetArmCount() - 1;
+    ASSERT_GE(last, 1);
+    const auto arms = [&model] {
+        std::vector<double> all;
+        for (int h = 0; h < model.GetArmCount(); ++h)
+            all.insert(all.end(), {model.Arm(h).x1, model.Arm(h).y1, model.Arm(h).x2, model.Arm(h).y2});
+        return all;
+    };
+    const std::vector<double> before = arms();
+    const qsizetype lines = m_app->MainFrame()->OutputBar()->GetLines().size();
+    for (int use = 0; use < 2; ++use)
+        for (const int k : {0, last}) {
+            SCOPED_TRACE(k);
+            const QPoint from = view->WorldToClient(model.Arm(k).x1, model.Arm(k).y1).toPoint();
+            const QPoint to = from + QPoint(0, 60);
+            QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, from);
+            QTest::mouseEvent(QTest::MouseMove, view, Qt::NoButton, Qt::ShiftModifier, to);
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+            EXPECT_EQ(master->GetInputCount(), inputs);
+            EXPECT_EQ(arms(), before);
+            EXPECT_EQ(m_app->MainFrame()->OutputBar()->GetLines().size(), lines);
+        }
+    const QPoint from = view->WorldToClient(model.Arm(1).x2, model.Arm(1).y2).toPoint();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseEvent(QTest::MouseMove, view, Qt::NoButton, Qt::NoModifier, from + QPoint(20, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(20, 0));
+    EXPECT_GT(master->GetInputCount(), inputs);
+    EXPECT_NE(arms(), before);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    QTest::keyClick(m_app->MainFrame()->OutputBar()->Input(), Qt::Key_Escape);
 }
 
 // A stretch left without nodes between its ends, all taken away or its two
