@@ -329,10 +329,12 @@ void CICMasterDirection::AcceptInput(const QString& input)
         return;
     }
     const int sector = DirectionSector(m_dCentreX, m_dCentreY, x, y, m_dBase, m_nDirections);
-    const int turn = sector * (360 / m_nDirections);
+    // The turn of sector k is k·360/N degrees, whole or not; the text shows
+    // its whole degrees.
+    const double turn = sector * 360.0 / m_nDirections;
     QString offset;
     if (sector != 0)
-        offset = turn > 180 ? QString::asprintf("-%d", 360 - turn) : QString::asprintf("+%d", turn);
+        offset = turn > 180.0 ? QString::asprintf("-%d", int(360.0 - turn)) : QString::asprintf("+%d", int(turn));
     auto* params = AngleParams();
     const bool atOnce = params == nullptr || params->m_bSkipTangentAngles != 0;
     if (atOnce)

@@ -77,6 +77,8 @@ public:
     void StepBack() override;
     const CICOperandDefinition* GetFirstOperand() const override;
     QString JoinOperands(const QString& separator) const override { return JoinWithPiece(separator); }
+    // The notches taken: the piece is no input of this master.
+    QString EchoedOperands() const override { return CICMasterOperator::JoinOperands(QStringLiteral(" ")); }
 
 private:
     int m_bSlantPending = 0;

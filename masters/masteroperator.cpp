@@ -622,20 +622,24 @@ CICNameTemplet* CICMasterOperator::GetNameTemplates() const
     return draft != nullptr ? &draft->GetNameTemplet() : nullptr;
 }
 
-void CICMasterOperator::ShowCurrentRow()
+QString CICMasterOperator::EchoedOperands() const
 {
-    if (m_pHost == nullptr || !ShowCurrentOperator())
-        return;
-    // The row as it would be written, the piece of a multiple-execution
-    // master included; inputs the master holds in another form than the
-    // user gives them are said as given.
+    // Inputs the master holds in another form than the user gives them are
+    // said as given.
     QStringList said;
     bool other = false;
     for (int i = 0; i < m_nInputCount; ++i) {
         said << SaidInput(i, m_arInputs.value(i));
         other = other || said.back() != m_arInputs.value(i);
     }
-    const QString operands = other ? said.join(QLatin1Char(' ')) : JoinOperands(QStringLiteral(" "));
+    return other ? said.join(QLatin1Char(' ')) : JoinOperands(QStringLiteral(" "));
+}
+
+void CICMasterOperator::ShowCurrentRow()
+{
+    if (m_pHost == nullptr || !ShowCurrentOperator() || m_bRowUnsaid)
+        return;
+    const QString operands = EchoedOperands();
     m_pHost->AddOutputLine(operands.isEmpty() ? m_strOperatorName : m_strOperatorName + QLatin1Char(' ') + operands);
 }
 
@@ -712,6 +716,19 @@ void CICMasterOperator::StepBack()
     m_bMousePointValid = 0;
     // The operand a helper chose is chosen again with it.
     StartDirectionHelper();
+}
+
+void CICMasterOperator::StepBackOver(int inputs)
+{
+    struct Said
+    {
+        bool& unsaid;
+        ~Said() { unsaid = false; }
+    } said {m_bRowUnsaid};
+    for (int i = 0; i < inputs; ++i) {
+        m_bRowUnsaid = i + 1 < inputs;
+        CICMasterOperator::StepBack();
+    }
 }
 
 void CICMasterOperator::Complete()

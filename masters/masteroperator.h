@@ -27,7 +27,6 @@ public:
         IDS_WHOLE_ALIGNMENT = 16568,
         IDS_FIRST_ALIGNMENT_POINT = 16982,
         IDS_POINT_ON_MIRROR_LINE = 16983,
-        IDS_PIECE_EXISTS = 5023,
         IDS_PIECE_LIST = 32990,
         IDS_DXF_FILE = 16768,
         IDS_DXF_SIZES = 16770,         // "В файле задана сетка с размерами:"
@@ -76,6 +75,9 @@ public:
     // stored text): as stored, unless the master stores it in another form
     // than the user gives it.
     virtual QString SaidInput(int, const QString& text) const { return text; }
+    // The operands the output window says after the operator's name: the
+    // row as it would be written.
+    virtual QString EchoedOperands() const;
 
     // Piece search around a point: the border near the point, the point
     // inside the piece, or only the border (third mode). Several pieces are
@@ -193,9 +195,13 @@ public:
 protected:
     // The operator and the inputs so far, when the settings ask for it.
     void ShowCurrentRow();
+    // The operator master's step back over the inputs that one step of the
+    // user gave: the row is said once, as it stands after them.
+    void StepBackOver(int inputs);
 
     int m_bAlternativePick = 0;
     int m_bEditMode = 0;
+    bool m_bRowUnsaid = false;
     QString m_strPending;
     QString m_strHeldPrompt;
     int m_nOperatorId = 0;

@@ -286,18 +286,6 @@ bool CICMasterOperator::PrepareOperatorInput(QString& text, bool alternative)
     }
     if (m_nOperatorId == 1162 && n >= 4 && NameBeforeQualifier(text) == InputName(0) && !text.isEmpty())
         m_interp.RaiseInterpreterError(n, IDS_FIRST_ALIGNMENT_POINT, text);
-    // A copy of a piece under a name that is taken could not run; its own
-    // name moves the piece. The name comes first (1051, 1052: checked with
-    // the piece) or last (1174, 1175).
-    const bool nameFirst = (m_nOperatorId == 1051 || m_nOperatorId == 1052) && n == 1;
-    const bool nameLast = (m_nOperatorId == 1174 && n == 4) || (m_nOperatorId == 1175 && n == 6);
-    if (nameFirst || nameLast) {
-        const QString copy = nameFirst ? InputName(0) : NameBeforeQualifier(text);
-        const QString piece = nameFirst ? NameBeforeQualifier(text) : InputName(0);
-        CICDraft* draft = m_interp.GetDraft();
-        if (draft != nullptr && !copy.isEmpty() && copy != piece && draft->FindObject(copy) != nullptr)
-            m_interp.RaiseInterpreterError(n, IDS_PIECE_EXISTS, copy);
-    }
     if (m_nOperatorId == 1157 && n >= 2) {
         CICDraft* draft = m_interp.GetDraft();
         if (draft != nullptr) {

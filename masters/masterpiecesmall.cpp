@@ -161,8 +161,7 @@ void CICMasterOperatorDetalBendPoint::StepBack()
     // with nothing taken.
     m_bPieceFromObject = false;
     const QString object = m_arInputs.value(1);
-    CICMasterOperator::StepBack();
-    CICMasterOperator::StepBack();
+    StepBackOver(2);
     SetPrompt(GetOperandPrompt() + QLatin1Char(':'));
     AppendInputText(object);
 }

@@ -196,16 +196,6 @@ void CICMasterOperatorMultipleCopyDetals::TakePick(const QString& text)
     } else {
         throw CICMasterException(IDS_NOT_A_PIECE, text);
     }
-    // A renamed copy needs a name of its own, or its row could not run.
-    QStringList copies;
-    for (const QString& name : m_arPieces)
-        copies << CopyName(name);
-    for (CICDetalDraft* piece : taken) {
-        const QString copy = CopyName(piece->GetName());
-        if (copy != piece->GetName() && (FindObject(copy) != nullptr || copies.contains(copy)))
-            m_interp.RaiseInterpreterError(m_nInputCount, IDS_PIECE_EXISTS, copy);
-        copies << copy;
-    }
     // The outline is dragged by its centre: the pointer starts there.
     if (m_pHost != nullptr)
         m_pHost->CentrePointerOnDraftView();
@@ -322,9 +312,7 @@ void CICMasterOperatorMultipleCopyDetals::StepBack()
         DropLastPick();
         if (m_pHost != nullptr)
             m_pHost->InvalidateDraftViews();
-        if (position)
-            CICMasterOperatorMultiple::StepBack();
-        CICMasterOperatorMultiple::StepBack();
+        StepBackOver(position ? 2 : 1);
         return;
     }
     if (m_pHost != nullptr)
@@ -502,16 +490,6 @@ void CICMasterOperatorMultipleAutoCopyDetal::AcceptInput(const QString& input)
             throw CICParseException(GetTitle(), text, HeightTooSmall(height), QString(), 0);
         break;
     case 3: gap = calculator.CalculateScaled(text); break;
-    case 5:
-        // Each copy's name must be free, or its row could not run.
-        if (m_bCopy)
-            for (size_t i = 0; draft != nullptr && i < m_arRows.size(); ++i)
-                if (m_arSelected[i]) {
-                    const QString target = draft->GetNameAt(m_arRows[i]) + text;
-                    if (FindObject(target) != nullptr)
-                        m_interp.RaiseInterpreterError(n, IDS_PIECE_EXISTS, target);
-                }
-        break;
     default: break;
     }
     if (n >= 5) {

@@ -710,11 +710,12 @@ TEST_F(SampleBlockMastersTest, AutomaticTransferOfTheSampleRunsEveryRow)
 }
 
 // The automatic transfer copying the sample's pieces with the template "к"
-// twice: the second time "Передк" is there, its row could not run, so the
-// template is refused with its reason and asked again; another one is
-// taken and every row runs.
-TEST_F(SampleBlockMastersTest, AutomaticCopyRefusesATemplateThatNamesAPieceAgain)
+// twice: the second time "Передк" is there, and the master leaves that to
+// the copy: the block is written and its first copy row fails when it runs
+// with "Геометрический объект уже существует.", where the run stops.
+TEST_F(SampleBlockMastersTest, AutomaticCopyUnderATakenNameFailsWhenItsRowRuns)
 {
+    CICAlgorithm& alg = m_doc->m_algorithm;
     for (int use = 0; use < 2; ++use) {
         SCOPED_TRACE(use);
         StartMacro(*m_app, *m_steps, 5);
@@ -723,29 +724,35 @@ TEST_F(SampleBlockMastersTest, AutomaticCopyRefusesATemplateThatNamesAPieceAgain
         Replace(QStringLiteral("Юбка"));
         for (const char* text : {"100", "2", "1"})
             Answer(QString::fromUtf8(text));
-        const QString prompt = m_app->GetInputPrompt();
-        const int rows = m_doc->m_algorithm.GetNumRecords();
+        const int rows = alg.GetNumRecords();
         Replace(QStringLiteral("к"));
-        if (use == 1) {
-            EXPECT_EQ(Shown(), QStringList{kv::FormatStr(5023, QStringLiteral("Передк"))});
-            ASSERT_NE(Master(), nullptr);
-            EXPECT_EQ(m_app->GetInputPrompt(), prompt);
-            EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
-            kv::CurrentRecordingService()->Clear();
-            Replace(QStringLiteral("м"));
+        if (use == 0) {
+            WaitForTheBlock();
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+            continue;
         }
-        WaitForTheBlock();
-        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Shown().isEmpty(); }));
+        for (int i = 0; i < 50; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(alg.GetNumRecords(), rows + 5);
+        EXPECT_TRUE(Shown().join(QLatin1Char('\n')).contains(kv::LoadStr(5008)))
+            << Shown().join(QLatin1Char('\n')).toStdString();
+        const int line = alg.GetCurrentLine();
+        EXPECT_EQ(alg.GetOperatorIdAt(line), 1051);
+        EXPECT_TRUE(alg.GetOperandAt(line).startsWith(QStringLiteral("Передк "))) << alg.GetOperandAt(line).toStdString();
     }
-    for (const char* piece : {"Передк", "Спинкак", "Передм", "Спинкам"})
+    for (const char* piece : {"Передк", "Спинкак"})
         EXPECT_NE(m_doc->m_draft.FindObject(QString::fromUtf8(piece)), nullptr) << piece;
 }
 
 // "Перенос деталей с припуском" renaming "Перед" to "ПередШ", twice: the
-// second time the copy's name is taken, so the piece is refused with the
-// reason; Esc leaves the algorithm as it was.
-TEST_F(SampleBlockMastersTest, CopyWithAllowanceRefusesAPieceWhoseNewNameIsTaken)
+// second time the copy's name is taken, and the master leaves that to the
+// copy: the piece and its place are taken, the block is written and its
+// copy row fails when it runs with "Геометрический объект уже существует.".
+TEST_F(SampleBlockMastersTest, CopyWithAllowanceUnderATakenNameFailsWhenItsRowRuns)
 {
+    CICAlgorithm& alg = m_doc->m_algorithm;
     for (int use = 0; use < 2; ++use) {
         SCOPED_TRACE(use);
         StartMacro(*m_app, *m_steps, 6);
@@ -755,23 +762,27 @@ TEST_F(SampleBlockMastersTest, CopyWithAllowanceRefusesAPieceWhoseNewNameIsTaken
         Answer(QStringLiteral("1"));
         Replace(QStringLiteral("Перед"));
         Replace(QStringLiteral("ПередШ"));
-        const QString prompt = m_app->GetInputPrompt();
-        const int rows = m_doc->m_algorithm.GetNumRecords();
+        const int rows = alg.GetNumRecords();
         Replace(QStringLiteral("Перед"));
+        ASSERT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
+        Answer(QStringLiteral("0:-10"));
+        Key(Input(), Qt::Key_Return);
         if (use == 0) {
-            Answer(QStringLiteral("0:-10"));
-            Key(Input(), Qt::Key_Return);
             WaitForTheBlock();
             EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
             ASSERT_NE(m_doc->m_draft.FindObject(QStringLiteral("ПередШ")), nullptr);
             continue;
         }
-        EXPECT_EQ(Shown(), QStringList{kv::FormatStr(5023, QStringLiteral("ПередШ"))});
-        ASSERT_NE(Master(), nullptr);
-        EXPECT_EQ(m_app->GetInputPrompt(), prompt);
-        QTest::keyClick(Input(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Shown().isEmpty(); }));
+        for (int i = 0; i < 50; ++i)
+            QApplication::processEvents();
         EXPECT_EQ(Master(), nullptr);
-        EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
+        EXPECT_GT(alg.GetNumRecords(), rows);
+        EXPECT_TRUE(Shown().join(QLatin1Char('\n')).contains(kv::LoadStr(5008)))
+            << Shown().join(QLatin1Char('\n')).toStdString();
+        const int line = alg.GetCurrentLine();
+        EXPECT_EQ(alg.GetOperatorIdAt(line), 1051);
+        EXPECT_TRUE(alg.GetOperandAt(line).startsWith(QStringLiteral("ПередШ  Перед"))) << alg.GetOperandAt(line).toStdString();
     }
 }
 

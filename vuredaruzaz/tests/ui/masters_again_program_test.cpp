@@ -10,6 +10,7 @@
 #include "draft/draft.h"
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
+#include "geometry/planarmath.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
 #include "masters/masterdirection.h"
@@ -125,9 +126,11 @@ protected:
     CICMaster* Master() const { return m_doc->m_interpreter.GetActiveMaster(); }
     QString Messages() const { return Shown().join(QLatin1Char('\n')); }
     // An operator from its palette: Alt and the palette's digit, the name
-    // typed into its search box, Enter.
+    // typed into its search box, Enter. The palette keys answer only while
+    // the master starts by itself.
     void StartFromPalette(ModalSteps& steps, Qt::Key digit, const QString& name)
     {
+        m_params->m_bAutoStartMaster = 1;
         steps.Answer<vuredaruzaz::CDlgOperators>([name](vuredaruzaz::CDlgOperators* dialog) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
             Type(dialog->LocateEdit(), name);
@@ -369,8 +372,10 @@ TEST_F(MastersAgainTest, VectorModeListShowsBothEntriesWhole)
 namespace {
 
 // The notch, grain and pin masters after their first point: the next
-// question stands on the input line, below the row so far echoed with its
-// piece; stepping back asks for the point again and leaves no mark.
+// question stands on the input line, below the row so far echoed (the
+// notches master says its points, the piece being no input of it);
+// stepping back asks for the point again (the notches master says its
+// name alone once) and leaves no mark.
 TEST_F(MastersAgainTest, PiecePointMastersAskOnAfterTheFirstPoint)
 {
     m_params->m_bShowCurrentOperator = 1;
@@ -383,7 +388,7 @@ TEST_F(MastersAgainTest, PiecePointMastersAskOnAfterTheFirstPoint)
         const char* echo;
     };
     const Case cases[] = {
-        {1038, "N", kv::LoadStr(16479) + QLatin1Char(':'), "Надсечки Т N"},
+        {1038, "N", kv::LoadStr(16479) + QLatin1Char(':'), "Надсечки N"},
         {1037, "M", QStringLiteral("Укажите конец долевой линии:"), "Долевая линия Т M"},
         {1065, "M", QString(), "Наколы Т M"},
     };
@@ -400,6 +405,12 @@ TEST_F(MastersAgainTest, PiecePointMastersAskOnAfterTheFirstPoint)
             EXPECT_EQ(lines.value(lines.size() - 1), QString::fromUtf8(c.echo));
             // Back over the point: asked for again, no mark left of it.
             StepBack();
+            if (c.id == 1038) {
+                // The window keeps its last lines: the echo of the point
+                // right above the step back's own.
+                const QStringList back = m_app->MainFrame()->OutputBar()->GetLines();
+                EXPECT_EQ(back.mid(back.size() - 2), (QStringList{lines.last(), QStringLiteral("Надсечки")}));
+            }
             EXPECT_EQ(m_app->GetInputPrompt(), first);
             EXPECT_EQ(m_app->GetInputText(), QString::fromUtf8(c.point));
             const auto* master = dynamic_cast<const CICMasterBase*>(Master());
@@ -528,52 +539,56 @@ TEST_F(MastersAgainTest, CopyOfAPieceIsOfferedATemplateWithFreeNames)
     EXPECT_NE(offered[1], QStringLiteral("б"));
 }
 
-// "Копия детали" named after an object that is there is refused with its
-// reason when the piece comes, and the name is asked again after a step
-// back; a free name is copied and runs. The second time that name is
-// taken too. "Скопировать деталь" refuses a taken name given last; its
-// empty answer moves the piece.
-TEST_F(MastersAgainTest, CopyOfAPieceRefusesANameThatIsTaken)
+// The copy masters leave a taken name to the copy itself: "Копия детали"
+// named after an object that is there takes the name and the piece, the
+// row is written and fails when it runs with "Геометрический объект уже
+// существует.", the draft as before it; twice. "Скопировать деталь" with a
+// taken name given last fails alike; its empty answer moves the piece.
+TEST_F(MastersAgainTest, CopyOfAPieceUnderATakenNameFailsWhenItRuns)
 {
     m_params->m_bSkipExtraTemplates = 0;
     DrawTriangle();
+    CICAlgorithm& alg = m_doc->m_algorithm;
+    const auto copy = [&](int id, const QStringList& inputs) {
+        const int line = alg.GetCurrentLine();
+        const int rows = alg.GetNumRecords();
+        m_app->StartOperatorMaster(id);
+        ASSERT_NE(Master(), nullptr);
+        for (const QString& input : inputs) {
+            ASSERT_NE(Master(), nullptr) << input.toStdString();
+            if (input == QStringLiteral("offered"))
+                QTest::keyClick(Input(), Qt::Key_Return);   // the template offered
+            else
+                Answer(input);
+            ASSERT_TRUE(Messages().isEmpty() || Master() == nullptr) << Messages().toStdString();
+        }
+        for (int i = 0; i < 50; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(Master(), nullptr);
+        EXPECT_EQ(alg.GetNumRecords(), rows + 1);
+        EXPECT_EQ(alg.GetOperatorIdAt(line), id);
+        EXPECT_EQ(alg.GetCurrentLine(), line);
+        EXPECT_TRUE(Messages().contains(kv::LoadStr(5008))) << Messages().toStdString();
+        kv::CurrentRecordingService()->Clear();
+    };
     for (int use = 0; use < 2; ++use) {
         SCOPED_TRACE(use);
-        const int line = m_doc->m_algorithm.GetCurrentLine();
-        m_app->StartOperatorMaster(1051);
-        ASSERT_NE(Master(), nullptr);
-        const QString namePrompt = m_app->GetInputPrompt();
-        Answer(use == 0 ? QStringLiteral("A") : QStringLiteral("Т2"));
-        const QString piecePrompt = m_app->GetInputPrompt();
-        Answer(QStringLiteral("Т"));
-        EXPECT_EQ(Messages(), kv::FormatStr(5023, use == 0 ? QStringLiteral("A") : QStringLiteral("Т2")));
-        EXPECT_EQ(m_app->GetInputPrompt(), piecePrompt);
-        kv::CurrentRecordingService()->Clear();
-        StepBack();
-        EXPECT_EQ(m_app->GetInputPrompt(), namePrompt);
-        Answer(use == 0 ? QStringLiteral("Т2") : QStringLiteral("Т3"));
-        Answer(QStringLiteral("Т"));
-        QTest::keyClick(Input(), Qt::Key_Return);   // the template offered
-        Answer(QStringLiteral("0"));
-        Answer(QStringLiteral("-1500"));
-        QTest::keyClick(Input(), Qt::Key_Return);
-        ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
-        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
-        EXPECT_EQ(Master(), nullptr);
+        const CICDraftObject* taken = m_doc->m_draft.FindObject(QStringLiteral("A"));
+        ASSERT_NE(taken, nullptr);
+        copy(1051, {QStringLiteral("A"), QStringLiteral("Т"), QStringLiteral("offered"), QStringLiteral("0"),
+                    QStringLiteral("-1500"), QString()});
+        EXPECT_EQ(m_doc->m_draft.FindObject(QStringLiteral("A")), taken);
+        EXPECT_TRUE(m_doc->m_draft.FindObject(QStringLiteral("Т"))->IsDetal());
     }
-    EXPECT_NE(m_doc->m_draft.FindObject(QStringLiteral("Т3")), nullptr);
-
-    const int line = m_doc->m_algorithm.GetCurrentLine();
+    copy(1174, {QStringLiteral("Т"), QStringLiteral("offered"), QStringLiteral("0"), QStringLiteral("1500"),
+                QStringLiteral("A")});
+    const int line = alg.GetCurrentLine();
     m_app->StartOperatorMaster(1174);
     ASSERT_NE(Master(), nullptr);
-    Answer(QStringLiteral("Т3"));
+    Answer(QStringLiteral("Т"));
     QTest::keyClick(Input(), Qt::Key_Return);   // the template offered
     Answer(QStringLiteral("0"));
     Answer(QStringLiteral("1500"));
-    Answer(QStringLiteral("Т2"));
-    EXPECT_EQ(Messages(), kv::FormatStr(5023, QStringLiteral("Т2")));
-    ASSERT_NE(Master(), nullptr);
-    kv::CurrentRecordingService()->Clear();
     Answer(QString());
     ASSERT_TRUE(RanTo(line)) << Messages().toStdString();
     EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
@@ -1781,6 +1796,31 @@ TEST_F(MastersAgainTest, AngleSenseFromTheListAndDirectionBySector)
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
         kv::CurrentRecordingService()->Clear();
     }
+    // Seven directions: sector k turns by k·360/7 degrees, shown in whole
+    // degrees; past half a turn as the rest of the turn, negative.
+    const int directionsWere = m_params->m_nLineAngleDirections;
+    m_params->m_nLineAngleDirections = 7;
+    const struct
+    {
+        int sector;
+        const char* result;
+    } seventh[] = {{2, "\\л1;N\\+102"}, {3, "\\л1;N\\+154"}, {4, "\\л1;N\\-154"}, {6, "\\л1;N\\-51"}};
+    for (int use = 0; use < 2; ++use)
+        for (const auto& c : seventh) {
+            SCOPED_TRACE(c.result);
+            m_app->OnCommand(32878);
+            ASSERT_NE(Master(), nullptr);
+            Answer(QStringLiteral("л1"));
+            Answer(QStringLiteral("N"));
+            const double a = c.sector * 2.0 * kGeomPi / 7.0;
+            ClickAt(n->x + 300 * k * std::cos(a), n->y + 300 * k * std::sin(a), Qt::LeftButton);
+            EXPECT_EQ(Master(), nullptr);
+            const QStringList lines = m_app->MainFrame()->OutputBar()->GetLines();
+            EXPECT_TRUE(lines.back().startsWith(QString::fromUtf8(c.result) + QStringLiteral(" = ")))
+                << lines.back().toStdString();
+            EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        }
+    m_params->m_nLineAngleDirections = directionsWere;
     m_params->m_bSkipTangentAngles = skipWas;
     for (int use = 0; use < 2; ++use) {
         m_app->OnCommand(32878);

@@ -229,9 +229,10 @@ public:
     }
     void Operator(int id) { m_app->StartOperatorMaster(id); }
     // The operator chosen by its name from the palette of that digit
-    // (Alt+digit).
+    // (Alt+digit), which answers only while the master starts by itself.
     void FromPalette(Qt::Key digit, const QString& name)
     {
+        m_params->m_bAutoStartMaster = 1;
         m_steps->Answer<vuredaruzaz::CDlgOperators>([name](vuredaruzaz::CDlgOperators* dialog) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
             Type(dialog->LocateEdit(), name);

@@ -985,6 +985,47 @@ TEST_F(PieceMastersTest, BendTakesThePieceFromAPointOrAskWhichForALine)
     }
 }
 
+// With "Выводить текущий оператор" on, one step back says the row once,
+// as it stands after it: "Сгиб детали" back over the point that gave the
+// piece too, "Перенос деталей" back over a piece and its place. Twice
+// each, also a second step back, which has nothing more to say.
+TEST_F(PieceMastersTest, OneStepBackSaysTheRowOnce)
+{
+    m_params->m_bShowCurrentOperator = 1;
+    DrawSquares();
+    const auto lines = [this] { return m_app->MainFrame()->OutputBar()->GetLines(); };
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        m_app->StartOperatorMaster(1073);
+        ASSERT_NE(Master(), nullptr);
+        Pick(QStringLiteral("D"));
+        ASSERT_EQ(Base()->GetInputCount(), 2) << Messages().toStdString();
+        // The output window keeps its last lines: the one before the step
+        // back stands right above the step back's own.
+        QString before = lines().last();
+        StepBack();
+        EXPECT_EQ(Base()->GetInputCount(), 0);
+        EXPECT_EQ(lines().mid(lines().size() - 2), (QStringList{before, QStringLiteral("Сгиб детали")}))
+            << lines().join(QLatin1Char('\n')).toStdString();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        ASSERT_EQ(Master(), nullptr);
+
+        StartMacro(4);
+        ASSERT_NE(Master(), nullptr);
+        Answer(QStringLiteral("П"));
+        Answer(QStringLiteral("100"));
+        ASSERT_EQ(Base()->GetInputCount(), 2);
+        before = lines().last();
+        StepBack();
+        EXPECT_EQ(Base()->GetInputCount(), 0);
+        EXPECT_EQ(lines().mid(lines().size() - 2), (QStringList{before, QStringLiteral("Перенос деталей")}))
+            << lines().join(QLatin1Char('\n')).toStdString();
+        QTest::keyClick(Input(), Qt::Key_Escape);
+        ASSERT_EQ(Master(), nullptr);
+    }
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+}
+
 // "Перенос вытачки" writes the angle its answers ask for: a percent of the
 // dart, an arc length at the fixed edge's or the new position's radius, the
 // sign by the side of the fixed edge; keeping the old contour turns a copy
