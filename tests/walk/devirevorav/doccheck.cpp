@@ -100,10 +100,13 @@ DocState ReadDocState(CVuredaruzazDoc& doc)
         return state;
     for (int row = 0; row < draft->GetNumRecords(); ++row)
         state.objects << ObjectText(*draft, row);
-    // Asked of a copy: asking the templet itself takes the name.
+    // Asked of a copy, as the next row or master asks: with the counts of
+    // the row before forgotten (a master's suggestion counts until then).
+    // Asking the templet itself would take the name.
     const CICNameTemplet& templet = draft->GetNameTemplet();
     auto ask = [&templet](const std::function<QString(CICNameTemplet&)>& next) {
         CICNameTemplet copy = templet;
+        copy.ResetUsedNames();
         return next(copy);
     };
     state.nextNames << QStringLiteral("point -> ") + ask([](CICNameTemplet& t) { return t.NextPointName(1); })
