@@ -599,8 +599,9 @@ std::string Walk::Run(const rc::Gen<Action>& action,
     rc::detail::TestParams params;
     params.seed = m_settings.seed;
     params.maxSize = m_settings.perStart;
-    // Sequences average half a start's length; the spent walk starts no more.
-    params.maxSuccess = int(std::min<long long>(1000000, 4 * m_settings.actions / std::max(1, m_settings.perStart) + 4));
+    // Room for sequences that end early (the user closed the program): the
+    // spent walk starts no more and its remaining cases cost nothing.
+    params.maxSuccess = int(std::min<long long>(1000000, 2 * m_settings.actions + 10));
     params.maxDiscardRatio = 0;
     rc::detail::TestMetadata metadata;
     metadata.id = "walk/" + m_settings.program;
