@@ -594,6 +594,31 @@ TEST_F(MastersAgainTest, CopyOfAPieceUnderATakenNameFailsWhenItRuns)
     EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
 }
 
+// "Ломаная" back at its own vector prompt, out of the vector helper: a
+// vector of a number and a point, V(10;B), is refused there as the helper
+// refuses it, the point being no variable, and is not taken. Twice.
+TEST_F(MastersAgainTest, BrokenLineRefusesAVectorOfANumberAndAPoint)
+{
+    DrawTriangle();
+    m_app->StartOperatorMaster(1182);
+    ASSERT_NE(Master(), nullptr);
+    Answer(QStringLiteral("A"));
+    ASSERT_NE(Master(), nullptr);
+    ASSERT_FALSE(Master()->IsOperatorMaster()) << "the vector helper";
+    StepBack();
+    ASSERT_NE(Master(), nullptr);
+    ASSERT_TRUE(Master()->IsOperatorMaster());
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        kv::CurrentRecordingService()->Clear();
+        Answer(QStringLiteral("V(10;B)"));
+        EXPECT_TRUE(Messages().contains(kv::LoadStr(5106))) << Messages().toStdString();
+        ASSERT_NE(Master(), nullptr);
+        EXPECT_EQ(dynamic_cast<const CICMasterBase*>(Master())->GetInputCount(), 1);
+    }
+    QTest::keyClick(Input(), Qt::Key_Escape);
+}
+
 // "Шов" refuses a first point that lies on no piece's border with its
 // message and keeps asking for the point: without a piece the row could
 // not run. A point of the border is taken.
