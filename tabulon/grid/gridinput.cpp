@@ -419,7 +419,10 @@ int CGridCtrl::OnInPlaceNotify(int code, const _GV_ITEM& item)
             // The Ctrl that made the editor let go does not scroll the grid.
             OnKeyDown(key, QGuiApplication::keyboardModifiers() & ~Qt::ControlModifier);
             QRect rect;
-            if (m_idCurrentCell.col == oldCol && GetCellRect(m_idCurrentCell, &rect))
+            // Tab stored no caret: one it carries on in the same cell (the
+            // grid's last) has its caret after the text, so the keys typed
+            // next follow the ones before.
+            if (key != VK_TAB && m_idCurrentCell.col == oldCol && GetCellRect(m_idCurrentCell, &rect))
                 m_LastCaretPoint = QPoint(m_LastCaretPoint.x(), rect.top() + 3);
             else
                 m_LastCaretPoint = QPoint(-1, -1);

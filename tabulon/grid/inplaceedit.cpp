@@ -410,7 +410,10 @@ CInPlaceList::CInPlaceList(CGridCtrl* owner, const QRect& rect, unsigned style, 
         m_edit->setCursorPosition(int(m_edit->text().size()));
         m_edit->backspace();
         break;
-    case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
+    // Tab and the keys that carry an edit on from the cell before keep the
+    // text; none of them is a character of the cell.
+    case VK_TAB: case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_LEFT: case VK_UP: case VK_RIGHT:
+    case VK_DOWN:
         m_edit->selectAll();
         break;
     default:

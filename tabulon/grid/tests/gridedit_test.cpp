@@ -409,6 +409,51 @@ TEST(GridEditTest, TypedCharactersWithNavigationKeyCodesAreTyped)
     }
 }
 
+// Tab in the grid's last cell carries the edit on in that cell with the
+// caret after the text: "b" typed after it follows the "a" typed before,
+// also when an earlier click left its point in another cell.
+TEST(GridEditTest, TabInTheLastCellKeepsTheTypedOrder)
+{
+    for (const bool clickedBefore : {false, true}) {
+        EditGrid grid;
+        ShowGrid(grid);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+        grid.SetItemText(2, 1, QStringLiteral("xyz"));
+        if (clickedBefore) {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(grid, 2, 1));
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(grid, 2, 1));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        grid.SetFocusCell(5, 3);
+        grid.setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+        ASSERT_NE(Editor(grid), nullptr) << clickedBefore;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(grid.GetItemText(5, 3), QStringLiteral("ab")) << clickedBefore;
+    }
+}
+
+// Tab from an edited cell carries the edit into a list cell with its text
+// kept: no tab character takes the text's place.
+TEST(GridEditTest, TabIntoAListCellKeepsItsText)
+{
+    EditGrid grid;
+    ShowGrid(grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.GetItemList(5, 3) = QStringList{QStringLiteral("b"), QStringLiteral("c")};
+    grid.SetItemState(5, 3, GVIS_DROPDOWNLIST);
+    grid.SetItemText(5, 3, QStringLiteral("b"));
+    grid.SetFocusCell(5, 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(grid.GetInPlaceControl(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(grid.GetItemText(5, 2), QStringLiteral("a"));
+    EXPECT_EQ(grid.GetItemText(5, 3), QStringLiteral("b"));
+}
+
 // In a window with other fields, the keys after Enter go on to the grid.
 TEST(GridEditTest, EnterGivesTheKeyboardBackToTheGrid)
 {

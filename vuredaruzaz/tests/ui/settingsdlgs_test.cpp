@@ -217,6 +217,46 @@ TEST(SettingsDialogsTest, LineStylesAppendFromTheCellBeingTyped)
     dialog.reject();
 }
 
+// Rows typed after Ctrl+A, keys back to back and then with short gaps: the
+// second Ctrl+A leaves the new row in the pattern's column, the grid's last
+// cell, where Tab carries the edit on with the caret after the text, so the
+// keys after Tab follow the "3" typed before it instead of going ahead of it.
+TEST(SettingsDialogsTest, LineStylesKeysTypedAfterAppendStayInTheirOrder)
+{
+    for (const int gap : {0, 5}) {
+        SCOPED_TRACE(gap);
+        std::vector<CICLineStyleNamed> styles;
+        CICDlgLineStyles dialog(&styles);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        const auto press = [gap](Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers) {
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, text, modifiers);
+            if (gap > 0)
+                QTest::qWait(gap);
+        };
+        const auto typeRow = [&press](const QString& number, const QString& pattern) {
+            press(Qt::Key_A, QString(), Qt::ControlModifier);
+            for (const QChar c : number)
+                press(Qt::Key_unknown, QString(c), Qt::NoModifier);
+            press(Qt::Key_Tab, QString(), Qt::NoModifier);
+            for (const QChar c : pattern)
+                press(Qt::Key_unknown, QString(c), Qt::NoModifier);
+        };
+        typeRow(QStringLiteral("2"), QStringLiteral("20 5"));
+        typeRow(QStringLiteral("3"), QStringLiteral("30 5"));
+        press(Qt::Key_Return, QString(), Qt::NoModifier);
+        CICDataSetLineStyleDictionary& table = dialog.Table();
+        ASSERT_EQ(table.GetNumRecords(), 2);
+        const auto cell = [&table](int record, int column) {
+            return table.GetField(column)->GetAsString(table.GetRecordPtr(record));
+        };
+        EXPECT_EQ(cell(0, CICDataSetLineStyleDictionary::colKind), QStringLiteral("2"));
+        EXPECT_EQ(cell(0, CICDataSetLineStyleDictionary::colCode), QStringLiteral("20 5"));
+        EXPECT_EQ(cell(1, CICDataSetLineStyleDictionary::colCode), QStringLiteral("330 5"));
+        dialog.reject();
+    }
+}
+
 TEST(SettingsDialogsTest, LineStylesDropRowsWithoutANumberAndKeepBadPatternsOpen)
 {
     std::vector<CICLineStyleNamed> styles(2);
