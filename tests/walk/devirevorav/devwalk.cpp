@@ -735,6 +735,9 @@ QString DevWalk::CheckDocumentStep(const walk::Action& action, CVuredaruzazDoc& 
         if (const auto it = tracking.atLine.find(after.line); it != tracking.atLine.end()) {
             DocState expected = it->second;
             expected.rows = m_before.rows;
+            // F9 leaves the row, whose names stay taken for it: only Ctrl+F9
+            // gives them back.
+            expected.nextNames = after.nextNames;
             const QString diff = DiffDocStates(expected, after);
             if (!diff.isEmpty())
                 failure = QStringLiteral("F9 from line %1 does not give back the document at line %2:\n%3")
