@@ -56,9 +56,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // fitLists: a parameter whose stored indexes do not all lie in its
-    // list shows the set's own base value and the whole list instead.
-    void FillCombos(const CICModelLadderon& set, int first, bool fitLists = false);
+    void FillCombos(const CICModelLadderon& set, int first);
     void ClearCombos(int first);
     void KeepInRange();
     void ApplyTypedText();
@@ -79,10 +77,6 @@ private:
     QComboBox* m_combo[18] = {};
     QLabel* m_label[6] = {};
     QWidget* m_altPart = nullptr;
-    // The set being set up: the given one, or once another set is chosen a
-    // copy read from that set's file, which OK gives to the given one.
-    CICModelLadderon* Set() const;
-    std::unique_ptr<CICModelLadderon> m_pWorkSet;
     bool m_bInit = false;
     bool m_bFilling = false;
 };

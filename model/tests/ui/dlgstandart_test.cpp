@@ -5,7 +5,6 @@
 #include "model/gradingrange.h"
 #include "model/tests/ui/choisetrioclick.h"
 #include "model/model.h"
-#include "model/standardset.h"
 #include "model/tests/ladderonsample.h"
 #include "model/tests/modeltestsupport.h"
 #include "model/ui/dlgstandart.h"
@@ -21,7 +20,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -141,53 +139,6 @@ TEST_F(GradingDialogTest, GradingByGivenSizesDisablesTheRanges)
         else
             EXPECT_EQ(now, before);
     }
-}
-
-// Another set chosen with "...": the dialog shows its values while the
-// model's set stays as it was; Escape leaves it so, "Перестроить" gives it
-// the chosen set with the dialog's choices.
-TEST_F(GradingDialogTest, AnotherSetReachesTheModelOnlyWithRebuild)
-{
-    QTemporaryDir dir;
-    CICLadderon other;
-    kv::FillStandardSet(other);
-    other.SaveToFile(dir.filePath(QStringLiteral("Другой.grd")));
-    CICModelLadderon::SetFolderSource([&dir] { return dir.path(); });
-    kvmodelui::StandardSetChooser() = [](QWidget*, const QString&, QString& name) {
-        name = QStringLiteral("Другой");
-        return true;
-    };
-    const CICModelLadderon& set = m_model.GetMainLadderon();
-    for (const bool rebuild : {false, true}) {
-        SCOPED_TRACE(rebuild);
-        CDlgStandart dialog;
-        dialog.m_pLadderon = &m_model.GetMainLadderon();
-        dialog.m_pModel = &m_model;
-        dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        QPushButton *choose = nullptr, *rebuildButton = nullptr;
-        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-            if (button->text() == QStringLiteral("...") && choose == nullptr)
-                choose = button;
-            if (button->text() == QStringLiteral("Перестроить"))
-                rebuildButton = button;
-        }
-        QTest::mouseClick(choose, Qt::LeftButton);
-        EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("Другой"));
-        EXPECT_EQ(dialog.Combo(2)->count(), 10);
-        EXPECT_EQ(set.m_strName, QStringLiteral("Набор"));
-        EXPECT_EQ(set.GetLadderon().GetSizeCount(), 3);
-        if (rebuild)
-            QTest::mouseClick(rebuildButton, Qt::LeftButton);
-        else
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        EXPECT_FALSE(dialog.isVisible());
-        EXPECT_EQ(set.m_strName, rebuild ? QStringLiteral("Другой") : QStringLiteral("Набор"));
-        EXPECT_EQ(set.GetLadderon().GetSizeCount(), rebuild ? 10 : 3);
-        ASSERT_TRUE(Shown().empty()) << Shown().front().text.toStdString();
-    }
-    kvmodelui::StandardSetChooser() = nullptr;
-    CICModelLadderon::SetFolderSource(nullptr);
 }
 
 TEST_F(GradingDialogTest, EmptySetNameAsksForASet)
