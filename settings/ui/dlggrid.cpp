@@ -329,12 +329,6 @@ bool CDlgGrid::CanDelete() const
     return current >= 0 && m_pDataSet->GetNumRecords() > 1 && m_pDataSet->CanDeleteRecord(current);
 }
 
-void CDlgGrid::OnInsertKey()
-{
-    if (CanInsert())
-        InsertRecord();
-}
-
 void CDlgGrid::InsertRecord()
 {
     m_pDataSet->Insert();

@@ -95,7 +95,6 @@ public:
     int exec() override;
 
 protected:
-    void OnInsertKey();
     // The focus on the first editable cell of the row just added.
     void FocusNewRow();
     // Whether the row commands can act on the table as it stands.
