@@ -16,6 +16,7 @@
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -37,6 +38,11 @@ public:
     void Begin()
     {
         SetUp();
+        // No other program of the suite is started: one left waiting for
+        // its login would outlive the walk and hold its output open.
+        const QString programs = m_tmp.filePath(QStringLiteral("programs"));
+        QDir().mkpath(programs);
+        m_app->SetProgramFolder(programs);
         // The walk answers the dialogs, not the test's script.
         m_steps.reset();
         m_messages = kv::InstallMessageService(kv::MakeGuiMessageService());
