@@ -731,6 +731,13 @@ void CICLadderon::CopyFrom(const CICLadderon& other, bool otherIsCopy)
     else
         SizeSigns().MakeCopyOf(&signs, 0, signs.GetNumRecords() - 1);
     SizeSigns().DisableRollback();
+    // The calculated values are no stored field, which the row copy skips:
+    // taken one by one, they are the measurements of the last trio.
+    const CICField* calc = signs.GetField(CICSizeSign::fldCalcValue);
+    const int rows = std::min(signs.GetNumRecords(), SizeSigns().GetNumRecords());
+    for (int r = 0; r < rows; ++r)
+        if (!calc->GetIsNull(signs.GetRecordPtr(r)))
+            SizeSigns().PutCalcValue(r, calc->GetAsDouble(signs.GetRecordPtr(r)));
     for (int p = 0; p < 3; ++p)
         SetParamName(p, other.m_strParamName[p]);
 }

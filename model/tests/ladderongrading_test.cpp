@@ -137,6 +137,24 @@ TEST_F(GradingTest, CalcValuesGradeLinearlyFromTheTableBase)
     EXPECT_EQ(signs.GetCalcValue(0), 103.0);
 }
 
+// A copy of a graded set, and a copy of that copy, hold the measurements
+// of the trio last graded: a model given the copy reads them as its own.
+TEST_F(GradingTest, CopiesKeepTheMeasurementsOfTheLastTrio)
+{
+    FillSampleSet(m_set);
+    ASSERT_EQ(m_set.CalcValuesForTrio(2, 1, 1, 0), 1);
+    CICLadderon copy, copyOfCopy;
+    copy.CopyFrom(m_set);
+    copyOfCopy.CopyFrom(copy, true);
+    for (const CICLadderon* set : {&copy, &copyOfCopy}) {
+        const CICSizeSign& signs = set->GetSizeSigns();
+        ASSERT_EQ(signs.GetNumRecords(), 3);
+        EXPECT_EQ(signs.GetCalcValue(0), m_set.GetSizeSigns().GetCalcValue(0));
+        EXPECT_EQ(signs.GetCalcValue(1), 86.0);
+        EXPECT_TRUE(signs.GetField(CICSizeSign::fldCalcValue)->GetIsNull(signs.GetRecordPtr(2)));
+    }
+}
+
 // Counts the row updates the sign table sends to a bound window.
 class RowUpdates : public CICDataSetControl
 {

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 using I = CICModelLadderon::Index;
@@ -31,6 +33,25 @@ const QStringList& ValuesOf(const CICLadderon& set, int p)
 QString NameOf(const CICLadderon& set, int p)
 {
     return p == 0 ? set.GetParam1Name() : p == 1 ? set.GetParam2Name() : set.GetParam3Name();
+}
+
+QString BaseOf(const CICLadderon& set, int p)
+{
+    return p == 0 ? set.GetParam1Base() : p == 1 ? set.GetParam2Base() : set.GetParam3Base();
+}
+
+// The set's base trio; a value whose index lies outside its list (a set
+// file changed since) is empty.
+CICModelTrioDef BaseTrioOf(const CICModelLadderon& set)
+{
+    QString values[3];
+    for (int p = 0; p < 3; ++p) {
+        const QStringList& list = ValuesOf(set.GetLadderon(), p);
+        const int index = set.GetIndex(kIndexOf[p][0]);
+        if (index >= 0 && index < list.size())
+            values[p] = list[index];
+    }
+    return CICModelTrioDef(values[0], values[1], values[2]);
 }
 
 } // namespace
@@ -81,6 +102,7 @@ CDlgStandart::CDlgStandart(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_altName, 23, 2);
     layout->addWidget(chooseAlt, 23, 3);
     layout->addWidget(m_rul, 24, 3);
+    m_rul->hide();
     auto* box = new QDialogButtonBox(this);
     box->addButton(QStringLiteral("Перестроить"), QDialogButtonBox::AcceptRole);
     box->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
@@ -92,6 +114,8 @@ CDlgStandart::CDlgStandart(QWidget* parent) : QDialog(parent)
     connect(m_alt, &QCheckBox::toggled, this, &CDlgStandart::OnAlternativeToggled);
     connect(m_given, &QCheckBox::toggled, this, &CDlgStandart::OnGradeByGivenToggled);
     connect(m_chooseTriosButton, &QPushButton::clicked, this, &CDlgStandart::OnChooseTrios);
+    // Closed and without the alternative part until the set is shown.
+    UpdateLayout();
 }
 
 void CDlgStandart::showEvent(QShowEvent* event)
@@ -108,17 +132,29 @@ CICModelLadderonAdd* CDlgStandart::Alternative() const
     return m_pModel->GetAdditionalSets()[size_t(m_nAlternative)].get();
 }
 
-void CDlgStandart::FillCombos(const CICModelLadderon& set, int first)
+void CDlgStandart::FillCombos(const CICModelLadderon& set, int first, bool fitLists)
 {
     m_bFilling = true;
     const CICLadderon& grading = set.GetLadderon();
     for (int p = 0; p < 3; ++p) {
         m_label[first / 3 + p]->setText(NameOf(grading, p));
+        const QStringList& values = ValuesOf(grading, p);
+        int index[3];
+        bool inList = true;
+        for (int k = 0; k < 3; ++k) {
+            index[k] = set.GetIndex(kIndexOf[p][k]);
+            inList = inList && index[k] >= 0 && index[k] < values.size();
+        }
+        if (fitLists && !inList && !values.isEmpty()) {
+            index[0] = std::max(0, int(values.indexOf(BaseOf(grading, p))));
+            index[1] = 0;
+            index[2] = int(values.size()) - 1;
+        }
         for (int k = 0; k < 3; ++k) {
             QComboBox* combo = m_combo[first + p * 3 + k];
             combo->clear();
-            combo->addItems(ValuesOf(grading, p));
-            combo->setCurrentIndex(set.GetIndex(kIndexOf[p][k]) < combo->count() ? set.GetIndex(kIndexOf[p][k]) : -1);
+            combo->addItems(values);
+            combo->setCurrentIndex(index[k] < combo->count() ? index[k] : -1);
         }
     }
     m_bFilling = false;
@@ -229,6 +265,8 @@ void CDlgStandart::OnTypedText(int slot, const QString& text)
 
 void CDlgStandart::ApplyTypedText()
 {
+    // A value found for typed text is chosen as if picked, which keeps the
+    // base within range; a blank combo stays blank and moves no bound.
     for (int slot = 0; slot < 18; ++slot) {
         QComboBox* combo = m_combo[slot];
         if (slot >= 9 && Alternative() == nullptr)
@@ -237,7 +275,6 @@ void CDlgStandart::ApplyTypedText()
         if (found >= 0 && found != combo->currentIndex())
             combo->setCurrentIndex(found);
     }
-    KeepInRange();
 }
 
 void CDlgStandart::Collect(int first, int indexes[9]) const
@@ -247,40 +284,57 @@ void CDlgStandart::Collect(int first, int indexes[9]) const
             indexes[kIndexOf[p][k]] = m_combo[first + p * 3 + k]->currentIndex();
 }
 
-bool CDlgStandart::CheckAlternative()
+bool CDlgStandart::CheckAlternative(int indexes[9])
 {
     CICModelLadderonAdd* alt = Alternative();
     if (alt == nullptr)
         return true;
-    int indexes[9];
     Collect(9, indexes);
     const QString message = CheckBaseAndRange(alt->GetLadderon(), alt->m_strName, indexes, 0);
     if (!message.isEmpty()) {
         kv::MessageBox(message);
         return false;
     }
-    for (int i = 0; i < 9; ++i)
-        alt->SetIndex(i, indexes[i]);
     return true;
+}
+
+void CDlgStandart::StoreAlternative(const int indexes[9])
+{
+    if (CICModelLadderonAdd* alt = Alternative())
+        for (int i = 0; i < 9; ++i)
+            alt->SetIndex(i, indexes[i]);
 }
 
 void CDlgStandart::OnChooseSet()
 {
     QString name;
-    if (!kvmodelui::ChooseStandardSet(this, name))
+    if (m_pLadderon == nullptr || !kvmodelui::ChooseStandardSet(this, name))
         return;
+    // Another set is read into a copy: the model's set, which the windows
+    // show, changes only with "Перестроить".
+    if (m_pWorkSet == nullptr) {
+        m_pWorkSet = std::make_unique<CICModelLadderon>();
+        m_pWorkSet->CopyFrom(*m_pLadderon);
+    }
     m_bChanged = 1;
     m_bRangesChanged = 1;
     m_name->setText(name);
-    m_pLadderon->m_strName = name;
-    if (m_pLadderon->LoadFromFile(1))
-        FillCombos(*m_pLadderon, 0);
+    m_pWorkSet->m_strName = name;
+    if (m_pWorkSet->LoadFromFile(1))
+        FillCombos(*m_pWorkSet, 0, true);
+}
+
+CICModelLadderon* CDlgStandart::Set() const
+{
+    return m_pWorkSet != nullptr ? m_pWorkSet.get() : m_pLadderon;
 }
 
 void CDlgStandart::OnChooseAlternative()
 {
-    if (m_pModel == nullptr || !CheckAlternative())
+    int indexes[9];
+    if (m_pModel == nullptr || !CheckAlternative(indexes))
         return;
+    StoreAlternative(indexes);
     CICDlgAltModelLadderonList dialog(this);
     dialog.m_pList = &m_pModel->GetAdditionalSets();
     if (dialog.exec() != QDialog::Accepted)
@@ -315,13 +369,13 @@ void CDlgStandart::OnGradeByGivenToggled()
 void CDlgStandart::BuildTriosFromSet()
 {
     m_arTrios.clear();
-    const CICLadderon& set = m_pLadderon->GetLadderon();
-    CICModelTrioDef base;
-    m_pLadderon->GetBaseTrioValues(base);
-    const int flags = int(m_pLadderon->m_nFlags);
-    for (int s = m_pLadderon->GetIndex(I::minSize); s <= m_pLadderon->GetIndex(I::maxSize); ++s)
-        for (int h = m_pLadderon->GetIndex(I::minHeight); h <= m_pLadderon->GetIndex(I::maxHeight); ++h)
-            for (int f = m_pLadderon->GetIndex(I::minFullness); f <= m_pLadderon->GetIndex(I::maxFullness); ++f) {
+    const CICModelLadderon& ref = *Set();
+    const CICLadderon& set = ref.GetLadderon();
+    const CICModelTrioDef base = BaseTrioOf(ref);
+    const int flags = int(ref.m_nFlags);
+    for (int s = ref.GetIndex(I::minSize); s <= ref.GetIndex(I::maxSize); ++s)
+        for (int h = ref.GetIndex(I::minHeight); h <= ref.GetIndex(I::maxHeight); ++h)
+            for (int f = ref.GetIndex(I::minFullness); f <= ref.GetIndex(I::maxFullness); ++f) {
                 if (s < 0 || h < 0 || f < 0 || s >= set.GetSizeCount() || h >= set.GetHeightCount()
                     || f >= set.GetFullnessCount() || !set.FindTableForTrio(s, h, f, nullptr, flags & 3))
                     continue;
@@ -329,7 +383,7 @@ void CDlgStandart::BuildTriosFromSet()
                 trio->SetTrioDef(CICModelTrioDef(set.GetSizes()[s], set.GetHeights()[h], set.GetFullnesses()[f]));
                 trio->m_bEnabled = 1;
                 trio->m_nColor = 0xFFFFFF;
-                for (const auto& chosen : m_pLadderon->GetTrios())
+                for (const auto& chosen : ref.GetTrios())
                     if (chosen->IsTrio(trio->m_TrioDef))
                         trio->m_nColor = 0x00FF00;
                 if (trio->IsTrio(base))
@@ -341,9 +395,8 @@ void CDlgStandart::BuildTriosFromSet()
 void CDlgStandart::BuildTriosFromCombos()
 {
     m_arTrios.clear();
-    const CICLadderon& set = m_pLadderon->GetLadderon();
-    CICModelTrioDef base;
-    m_pLadderon->GetBaseTrioValues(base);
+    const CICLadderon& set = Set()->GetLadderon();
+    const CICModelTrioDef base = BaseTrioOf(*Set());
     const int flags = (m_invalid->isChecked() ? 1 : 0) | (m_beyond->isChecked() ? 2 : 0);
     int idx[9];
     Collect(0, idx);
@@ -362,7 +415,7 @@ void CDlgStandart::BuildTriosFromCombos()
 
 void CDlgStandart::OnChooseTrios()
 {
-    const CICLadderon& set = m_pLadderon->GetLadderon();
+    const CICLadderon& set = Set()->GetLadderon();
     auto value = [this](int p) { return m_combo[p * 3]->currentText(); };
     const CICModelTrioDef base(value(0), value(1), value(2));
     bool found = false;
@@ -404,13 +457,17 @@ void CDlgStandart::accept()
 {
     if (m_pLadderon == nullptr)
         return;
+    CICModelLadderon* set = Set();
     if (m_name->text().isEmpty()) {
         kv::MessageBoxId(IDS_GRADING_NO_SET);
         OnChooseSet();
         return;
     }
     ApplyTypedText();
-    if (!CheckAlternative())
+    // The alternative's selections reach its set only once the main set
+    // passes too: a refused check changes nothing of the model.
+    int alternative[9] = {};
+    if (!CheckAlternative(alternative))
         return;
     int idx[9];
     Collect(0, idx);
@@ -418,29 +475,30 @@ void CDlgStandart::accept()
         idx[I::baseSize] = 0;
     if (idx[I::baseHeight] < 0)
         idx[I::baseHeight] = 0;
-    uint32_t flags = m_pLadderon->m_nFlags;
+    uint32_t flags = set->m_nFlags;
     flags = m_invalid->isChecked() ? (flags | 1u) : (flags & ~1u);
     flags = m_beyond->isChecked() ? (flags | 2u) : (flags & ~2u);
-    const QString message = CheckBaseAndRange(m_pLadderon->GetLadderon(), m_pLadderon->m_strName, idx, int(flags));
+    const QString message = CheckBaseAndRange(set->GetLadderon(), set->m_strName, idx, int(flags));
     if (!message.isEmpty()) {
         kv::MessageBox(message);
         return;
     }
-    bool differs = flags != m_pLadderon->m_nFlags;
+    bool differs = flags != set->m_nFlags;
     for (int i = 0; i < 9; ++i)
-        differs = differs || idx[i] != m_pLadderon->GetIndex(i);
+        differs = differs || idx[i] != set->GetIndex(i);
     if (differs)
         m_bChanged = 1;
-    m_pLadderon->m_nFlags = flags;
+    StoreAlternative(alternative);
+    set->m_nFlags = flags;
     for (int i = 0; i < 9; ++i)
-        m_pLadderon->SetIndex(i, idx[i]);
+        set->SetIndex(i, idx[i]);
     if (m_pModel != nullptr)
         m_pModel->m_nCurrentLadderon = m_alt->isChecked() ? m_nAlternative : -1;
-    auto& chosen = m_pLadderon->GetTrios();
+    auto& chosen = set->GetTrios();
     chosen.clear();
     if (m_given->isChecked()) {
         CICModelTrioDef base;
-        m_pLadderon->GetBaseTrioValues(base);
+        set->GetBaseTrioValues(base);
         for (auto& trio : m_arTrios) {
             if (trio->IsTrio(base)) {
                 trio->m_bEnabled = 1;
@@ -460,8 +518,10 @@ void CDlgStandart::accept()
         m_pModel->SetAllowInvalidCombinations(m_invalid->isChecked());
         m_pModel->SetAllowBeyondFigureBounds(m_beyond->isChecked());
     }
-    m_pLadderon->SetGradeByGivenSizes(m_given->isChecked());
-    m_pLadderon->SetAllowInvalidCombinations(m_invalid->isChecked());
-    m_pLadderon->SetAllowBeyondFigureBounds(m_beyond->isChecked());
+    set->SetGradeByGivenSizes(m_given->isChecked());
+    set->SetAllowInvalidCombinations(m_invalid->isChecked());
+    set->SetAllowBeyondFigureBounds(m_beyond->isChecked());
+    if (m_pWorkSet != nullptr)
+        m_pLadderon->CopyFrom(*m_pWorkSet);
     QDialog::accept();
 }

@@ -56,12 +56,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FillCombos(const CICModelLadderon& set, int first);
+    // fitLists: a parameter whose stored indexes do not all lie in its
+    // list shows the set's own base value and the whole list instead.
+    void FillCombos(const CICModelLadderon& set, int first, bool fitLists = false);
     void ClearCombos(int first);
     void KeepInRange();
     void ApplyTypedText();
     void Collect(int first, int indexes[9]) const;
-    bool CheckAlternative();
+    // The alternative's nine selections checked (true with no alternative
+    // chosen); StoreAlternative gives them to its set.
+    bool CheckAlternative(int indexes[9]);
+    void StoreAlternative(const int indexes[9]);
     void BuildTriosFromSet();
     void BuildTriosFromCombos();
     CICModelLadderonAdd* Alternative() const;
@@ -77,6 +82,10 @@ private:
     QComboBox* m_combo[18] = {};
     QLabel* m_label[6] = {};
     QWidget* m_altPart = nullptr;
+    // The set being set up: the given one, or once another set is chosen a
+    // copy read from that set's file, which OK gives to the given one.
+    CICModelLadderon* Set() const;
+    std::unique_ptr<CICModelLadderon> m_pWorkSet;
     bool m_bInit = false;
     bool m_bFilling = false;
 };

@@ -178,7 +178,7 @@ std::vector<Step> GradingRangeSteps(const QString& range, const QString& prefix)
              s.Key(QStringLiteral("ctrl+a"));
              s.Type(range);
              const QImage before = s.Shot(prefix + QStringLiteral("3-range"));
-             ClickIn(s, kGrading, 501, 331);   // "Перестроить"
+             ClickIn(s, kGrading, 501, 302);   // "Перестроить"
              if (!s.WaitForWindowGone(kGrading, 60000))
                  return false;
              // The base size's pieces drawn inside the model window.

@@ -5,6 +5,8 @@
 #include "model/gradingrange.h"
 #include "model/tests/ui/choisetrioclick.h"
 #include "model/model.h"
+#include "model/sizesign.h"
+#include "model/standardset.h"
 #include "model/tests/ladderonsample.h"
 #include "model/tests/modeltestsupport.h"
 #include "model/ui/dlgstandart.h"
@@ -12,6 +14,7 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "settings/tests/ui/modalanswer.h"
+#include "tabulon/field.h"
 #include "tabulon/grid/gridctrl.h"
 #include "model/ui/dlgtrio.h"
 
@@ -20,6 +23,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -139,6 +143,62 @@ TEST_F(GradingDialogTest, GradingByGivenSizesDisablesTheRanges)
         else
             EXPECT_EQ(now, before);
     }
+}
+
+// Another set chosen with "...": the dialog shows its values while the
+// model's set stays as it was; Escape leaves it so, "Перестроить" gives it
+// the chosen set with the dialog's choices.
+TEST_F(GradingDialogTest, AnotherSetReachesTheModelOnlyWithRebuild)
+{
+    QTemporaryDir dir;
+    CICLadderon other;
+    kv::FillStandardSet(other);
+    other.SaveToFile(dir.filePath(QStringLiteral("Другой.grd")));
+    CICModelLadderon::SetFolderSource([&dir] { return dir.path(); });
+    kvmodelui::StandardSetChooser() = [](QWidget*, const QString&, QString& name) {
+        name = QStringLiteral("Другой");
+        return true;
+    };
+    const CICModelLadderon& set = m_model.GetMainLadderon();
+    for (const bool rebuild : {false, true}) {
+        SCOPED_TRACE(rebuild);
+        CDlgStandart dialog;
+        dialog.m_pLadderon = &m_model.GetMainLadderon();
+        dialog.m_pModel = &m_model;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QPushButton *choose = nullptr, *rebuildButton = nullptr;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("...") && choose == nullptr)
+                choose = button;
+            if (button->text() == QStringLiteral("Перестроить"))
+                rebuildButton = button;
+        }
+        QTest::mouseClick(choose, Qt::LeftButton);
+        EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("Другой"));
+        EXPECT_EQ(dialog.Combo(2)->count(), 10);
+        EXPECT_EQ(set.m_strName, QStringLiteral("Набор"));
+        EXPECT_EQ(set.GetLadderon().GetSizeCount(), 3);
+        if (rebuild)
+            QTest::mouseClick(rebuildButton, Qt::LeftButton);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(set.m_strName, rebuild ? QStringLiteral("Другой") : QStringLiteral("Набор"));
+        EXPECT_EQ(set.GetLadderon().GetSizeCount(), rebuild ? 10 : 3);
+        // The set's measurements are those of the base trio just checked.
+        const CICSizeSign& signs = set.GetLadderon().GetSizeSigns();
+        int measured = 0;
+        for (int row = 0; rebuild && row < signs.GetNumRecords(); ++row)
+            if (signs.IsDesignated(row)) {
+                EXPECT_FALSE(signs.GetField(CICSizeSign::fldCalcValue)->GetIsNull(signs.GetRecordPtr(row))) << row;
+                ++measured;
+            }
+        EXPECT_EQ(measured > 0, rebuild);
+        ASSERT_TRUE(Shown().empty()) << Shown().front().text.toStdString();
+    }
+    kvmodelui::StandardSetChooser() = nullptr;
+    CICModelLadderon::SetFolderSource(nullptr);
 }
 
 TEST_F(GradingDialogTest, EmptySetNameAsksForASet)

@@ -55,6 +55,15 @@ protected:
         ASSERT_NE(build, nullptr);
         build->trigger();
     }
+    // Модель → "Создать модель заново", a question answered "Да", the
+    // steps in the grading dialog; what was said before is forgotten.
+    void RecreateModel(std::function<void(CDlgStandart*)> steps)
+    {
+        kv::CurrentRecordingService()->Clear();
+        kv::CurrentRecordingService()->answers = {kv::AnsYes};
+        m_steps->Answer<CDlgStandart>(std::move(steps));
+        ChooseInMenu(QStringLiteral("Модель"), QStringLiteral("Создать модель заново"));
+    }
 };
 
 // The text of a UTF-16 report file with its byte-order mark.
@@ -419,11 +428,11 @@ private:
         QDir(kv::LocalPath(CICModelLadderon::GetFolder())).filePath(QStringLiteral("Другой набор.grd"));
 };
 
-// "..." of the main set, "Другой набор" chosen in the set list.
-void ChooseOtherSet(ModalSteps& steps, CDlgStandart* dialog)
+// "..." of the main set, the named set chosen in the set list.
+void ChooseOtherSet(ModalSteps& steps, CDlgStandart* dialog, const QString& name = QStringLiteral("Другой набор"))
 {
-    steps.Answer<CDlgChoiseStandart>([](CDlgChoiseStandart* choice) {
-        const auto rows = choice->List()->findItems(QStringLiteral("Другой набор"), Qt::MatchStartsWith);
+    steps.Answer<CDlgChoiseStandart>([name](CDlgChoiseStandart* choice) {
+        const auto rows = choice->List()->findItems(name, Qt::MatchStartsWith);
         ASSERT_EQ(rows.size(), 1);
         choice->List()->setCurrentItem(rows.front());
         choice->accept();
@@ -460,28 +469,20 @@ GradingView ViewOf(CDlgStandart* dialog)
 // it as before, with nothing said, the second time too. With "Перестроить"
 // on a base no table of the smaller set covers, the dialog stays as it was
 // and Отмена again leaves the model's set.
-// Disabled until the dialog keeps another set apart from the model without
-// losing its measurements when Перестроить hands it over.
-TEST_F(GradingProgramTest, DISABLED_AnotherSetChosenThenCancelledLeavesTheModelsSet)
+TEST_F(GradingProgramTest, AnotherSetChosenThenCancelledLeavesTheModelsSet)
 {
     const OtherSetFile other;
     SetQuickRanges(1);
     const CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
     const QString name = set.m_strName;
-    const auto run = [this](std::function<void(CDlgStandart*)> steps) {
-        kv::CurrentRecordingService()->Clear();
-        kv::CurrentRecordingService()->answers = {kv::AnsYes};
-        m_steps->Answer<CDlgStandart>(std::move(steps));
-        ChooseInMenu(QStringLiteral("Модель"), QStringLiteral("Создать модель заново"));
-    };
     GradingView first;
-    run([&](CDlgStandart* dialog) { first = ViewOf(dialog); dialog->reject(); });
+    RecreateModel([&](CDlgStandart* dialog) { first = ViewOf(dialog); dialog->reject(); });
     EXPECT_EQ(first.combos, (QStringList{"88", "84", "88", "164", "164", "164", "2", "2", "2"}));
     EXPECT_FALSE(first.rul);
     for (const bool rebuild : {false, true}) {
         SCOPED_TRACE(rebuild);
         GradingView chosen, refused;
-        run([&](CDlgStandart* dialog) {
+        RecreateModel([&](CDlgStandart* dialog) {
             ChooseOtherSet(*m_steps, dialog);
             chosen = ViewOf(dialog);
             if (rebuild) {
@@ -510,11 +511,87 @@ TEST_F(GradingProgramTest, DISABLED_AnotherSetChosenThenCancelledLeavesTheModels
         EXPECT_EQ(set.m_strName, name);
         EXPECT_EQ(set.GetLadderon().GetSizeCount(), 10);
         GradingView again;
-        run([&](CDlgStandart* dialog) { again = ViewOf(dialog); dialog->reject(); });
+        RecreateModel([&](CDlgStandart* dialog) { again = ViewOf(dialog); dialog->reject(); });
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
         EXPECT_EQ(again, first);
     }
 }
 
+// The shipped set once more under another name while it lives.
+class ShippedSetCopy
+{
+public:
+    explicit ShippedSetCopy(const QString& shipped)
+    {
+        const QDir folder(kv::LocalPath(CICModelLadderon::GetFolder()));
+        QFile::copy(folder.filePath(shipped + QStringLiteral(".grd")), m_path);
+    }
+    ~ShippedSetCopy() { QFile::remove(m_path); }
+
+private:
+    const QString m_path =
+        QDir(kv::LocalPath(CICModelLadderon::GetFolder())).filePath(QStringLiteral("Копия набора.grd"));
+};
+
+// The size-sign rows ("s" rows) of the formula table with their values.
+QStringList SizeSignRows(const CICFormulas& formulas)
+{
+    QStringList rows;
+    for (int row = 0; row < formulas.GetNumRecords(); ++row)
+        if (formulas.GetText(row, CICFormulas::fldType) == QStringLiteral("s"))
+            rows << formulas.GetText(row, CICFormulas::fldDef) + QLatin1Char('=')
+                        + formulas.GetText(row, CICFormulas::fldValue);
+    return rows;
+}
+
+// Модель → "Создать модель заново", "..." → the smaller set, a base no
+// table of it covers, "Перестроить": refused, the dialog as it was and the
+// model's set untouched. "..." → the shipped set under another name,
+// "Перестроить": the model is built by it, its measurements in the
+// formulas as the model's own set gave them, nothing said. Opened again,
+// the dialog shows the set taken, the second time too.
+TEST_F(GradingProgramTest, AnotherSetRebuiltGivesTheModelItsMeasurements)
+{
+    const OtherSetFile other;
+    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    const ShippedSetCopy copy(set.m_strName);
+    BuildQuickModel(1);
+    ASSERT_EQ(m_doc->m_model.GetTrioCount(), 2);
+    const QStringList measurements = SizeSignRows(m_doc->m_formulas);
+    ASSERT_GT(measurements.size(), 5);
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+    const QString name = set.m_strName;
+    GradingView first;
+    RecreateModel([&](CDlgStandart* dialog) {
+        first = ViewOf(dialog);
+        ChooseOtherSet(*m_steps, dialog);
+        for (const auto& [slot, text] : {std::pair{0, "96"}, {3, "170"}, {6, "1"}})
+            dialog->Combo(slot)->setCurrentIndex(dialog->Combo(slot)->findText(QString::fromUtf8(text)));
+        const GradingView refused = ViewOf(dialog);
+        QTest::mouseClick(ButtonOf(dialog, QStringLiteral("Перестроить")), Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(ViewOf(dialog), refused);
+        EXPECT_EQ(set.m_strName, name);
+        ChooseOtherSet(*m_steps, dialog, QStringLiteral("Копия набора"));
+        QTest::mouseClick(ButtonOf(dialog, QStringLiteral("Перестроить")), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    // The question whether to build an unchanged model again, then the
+    // refusal.
+    ASSERT_EQ(Shown().size(), 2) << Shown().join('|').toStdString();
+    EXPECT_TRUE(Shown().back().startsWith(QStringLiteral("В наборе типовых размерных признаков")))
+        << Shown().back().toStdString();
+    EXPECT_EQ(set.m_strName, QStringLiteral("Копия набора"));
+    EXPECT_EQ(m_doc->m_model.GetTrioCount(), 2);
+    EXPECT_EQ(SizeSignRows(m_doc->m_formulas), measurements);
+    first.set = QStringLiteral("Копия набора");
+    for (int time = 0; time < 2; ++time) {
+        GradingView again;
+        RecreateModel([&](CDlgStandart* dialog) { again = ViewOf(dialog); dialog->reject(); });
+        // Only the question whether to build the model again.
+        EXPECT_EQ(Shown().size(), 1) << Shown().join('|').toStdString();
+        EXPECT_EQ(again, first) << time;
+    }
+}
 
 } // namespace
