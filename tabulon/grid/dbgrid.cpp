@@ -467,8 +467,14 @@ void CICDbGrid::OnKeyDown(unsigned key, Qt::KeyboardModifiers modifiers)
 {
     if (key == VK_END && (modifiers & Qt::ControlModifier) && m_pDataSet != nullptr) {
         const int record = m_pDataSet->GetLastNotNullRecord();
-        if (record >= 0)
+        if (record >= 0) {
+            // The row is left as any key leaves it: an edit going on (a list
+            // passes the key on) ends in its own record and a pending one is
+            // posted, else the edit would go on in the record made current.
+            EndInPlaceEdit();
+            PostPending();
             m_pDataSet->GotoRecord(record);
+        }
         if (!IsCellFullVisible(m_idCurrentCell)) {
             EnsureVisible(m_idCurrentCell);
             viewport()->update();

@@ -296,6 +296,9 @@ void CGridCtrl::OnKeyDown(unsigned key, Qt::KeyboardModifiers modifiers)
     }
     if (next == m_idCurrentCell)
         return;
+    // A key an editor passed on (a list has no use for Ctrl+Home) ends the
+    // edit where it was before the focus leaves the cell.
+    EndInPlaceEdit();
     BeforeSetFocusCell(next.row, next.col);
     if (m_MouseMode == MOUSE_NOTHING) {
         m_PrevSelectedCellMap.clear();

@@ -423,6 +423,39 @@ struct LookupBound
     }
 };
 
+// Ctrl+End or Ctrl+Home typed in a list cell, which the list passes on to
+// the grid, ends the edit in the record it began in before another record
+// becomes current: neither record takes the other's values, each time.
+TEST(DbGridTest, CtrlEndOrHomeInAListCellEndsTheEditBeforeLeavingTheRow)
+{
+    LookupBound b;
+    b.ds.AddRow(1, QStringLiteral("n2"));
+    const auto values = [&b](int record) {
+        BYTE* data = b.ds.GetRecordPtr(record);
+        return QStringLiteral("%1 %2").arg(b.ds.m_pId->GetAsInteger(data)).arg(b.ds.m_pName->GetAsString(data));
+    };
+    const struct { Qt::Key key; int from; int to; } cases[] = {
+        {Qt::Key_End, 1, 2}, {Qt::Key_Home, 2, 1}, {Qt::Key_End, 1, 2}, {Qt::Key_Home, 2, 1}};
+    for (const auto& c : cases) {
+        b.grid.SetFocusCell(c.from, 1);
+        QTest::keyClick(&b.grid, Qt::Key_Return);
+        ASSERT_NE(b.grid.GetInPlaceControl(), nullptr) << c.key;
+        ASSERT_EQ(b.ds.GetState(), dsEdit) << c.key;
+        QTest::keyClick(QApplication::focusWidget(), c.key, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(b.grid.GetInPlaceControl(), nullptr) << c.key;
+        EXPECT_EQ(b.ds.GetState(), dsBrowse) << c.key;
+        EXPECT_EQ(b.ds.GetCurRecord(), c.to - 1) << c.key;
+        EXPECT_EQ(b.grid.GetFocusCell(), CCellID(c.to, 1)) << c.key;
+        // What a click elsewhere would end: nothing is left to end.
+        b.grid.EndInPlaceEdit();
+        EXPECT_EQ(values(0), QStringLiteral("1 n1")) << c.key;
+        EXPECT_EQ(values(1), QStringLiteral("1 n2")) << c.key;
+        EXPECT_EQ(b.grid.GetItemText(1, 2), QStringLiteral("n1")) << c.key;
+        EXPECT_EQ(b.grid.GetItemText(2, 2), QStringLiteral("n2")) << c.key;
+    }
+}
+
 // A text the master does not show is refused with the message; the record,
 // the cell and the data set's state stay as they were, each time.
 TEST(DbGridTest, LookupCellRefusesATextTheMasterDoesNotShow)

@@ -351,4 +351,45 @@ TEST(RezoridudararSequence, UsersPageFramesTheCurrentUser)
     EXPECT_EQ(Replay({Page(CICPropSheetAdmin::PageUsers)}), "");
 }
 
+Action Key(const char* name)
+{
+    Action action;
+    action.kind = kKey;
+    for (size_t i = 0; i < Keys().size(); ++i)
+        if (std::string(Keys()[i].name) == name)
+            action.a = int(i);
+    action.line = std::string("key ") + name;
+    return action;
+}
+
+Action Cell(int row, int col)
+{
+    Action action;
+    action.kind = kCell;
+    action.a = row;
+    action.b = col;
+    action.line = "click users cell " + std::to_string(row) + " " + std::to_string(col);
+    return action;
+}
+
+Action Type(const QString& text)
+{
+    Action action;
+    action.kind = kType;
+    action.text = text;
+    action.line = "type " + text.toStdString();
+    return action;
+}
+
+// A row inserted before the first user, a right chosen in its list and
+// Tab to the next right, then Ctrl+End, which the list passes on: the edit
+// ends in the new row before the user's row becomes current, and the user
+// keeps his name and rights.
+TEST(RezoridudararSequence, InsertedRowAndCtrlEndKeepEachRowsValues)
+{
+    EXPECT_EQ(Replay({Page(CICPropSheetAdmin::PageUsers), Cell(1, 4), Key("Ctrl+I"), Type(QStringLiteral("1")),
+                      Key("Down"), Key("Tab"), Key("Ctrl+End"), Cell(1, 1)}),
+              "");
+}
+
 }   // namespace
