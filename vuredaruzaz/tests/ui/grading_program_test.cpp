@@ -594,4 +594,34 @@ TEST_F(GradingProgramTest, AnotherSetRebuiltGivesTheModelItsMeasurements)
     }
 }
 
+// The model's set file changed since it was graded: its heights no longer
+// reach the stored base height. The algorithm runs, and the grading dialog
+// opens whole, the height combos blank, without RUL or the alternative
+// part, each twice, with nothing said but the rebuild question.
+TEST_F(GradingProgramTest, BaseBeyondTheSetsListsLeavesItsValueEmpty)
+{
+    const OtherSetFile other;
+    BuildQuickModel(1);
+    ASSERT_EQ(m_doc->m_model.GetTrioCount(), 2);
+    CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
+    set.m_strName = QStringLiteral("Другой набор");
+    ASSERT_TRUE(set.LoadFromFile(1));
+    kv::CurrentRecordingService()->Clear();
+    for (int time = 0; time < 2; ++time) {
+        PressInFront(m_app->MainFrame(), Qt::Key_F5);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+        GradingView view;
+        RecreateModel([&](CDlgStandart* dialog) {
+            view = ViewOf(dialog);
+            dialog->reject();
+        });
+        EXPECT_EQ(view.combos, (QStringList{"92", "88", "92", "", "", "", "2", "2", "2"})) << time;
+        EXPECT_FALSE(view.rul);
+        EXPECT_EQ(view.labels.size(), 3);
+        // Only the question whether to build the model again.
+        EXPECT_EQ(Shown().size(), 1) << Shown().join('|').toStdString();
+        kv::CurrentRecordingService()->Clear();
+    }
+}
+
 } // namespace
