@@ -21,13 +21,27 @@
 #include <QPageSetupDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
@@ -41,6 +55,20 @@ const char* const kAnswering = "walkAnswering";
 // The walk running now, for the report of a run that dies in an action.
 Walk* g_running = nullptr;
 
+// Where a dying walk writes the part of its sequence it has done: made
+// only by a death, so that its being there tells one.
+char g_deathFile[4096] = {};
+
+void WriteAll(int fd, const std::string& text)
+{
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
 void PrintDyingLog()
 {
     if (g_running == nullptr)
@@ -51,12 +79,20 @@ void PrintDyingLog()
     for (const std::string& line : g_running->Log())
         std::fprintf(stderr, "  %s\n", line.c_str());
     std::fflush(stderr);
+    if (const int fd = g_deathFile[0] != 0 ? ::open(g_deathFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+        fd >= 0) {
+        // The actions begun so far, the one it died in the last.
+        const std::vector<std::string>& written = g_running->Written();
+        for (size_t i = 0; i < written.size() && i < g_running->Log().size(); ++i)
+            WriteAll(fd, written[i]);
+        ::close(fd);
+    }
+    g_running = nullptr;
 }
 
 void OnDeadlySignal(int signal)
 {
     PrintDyingLog();
-    g_running = nullptr;
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -110,6 +146,41 @@ Settings ReadSettings(const std::string& program, int perStart, int shortWalk)
 void showValue(const Action& action, std::ostream& os)
 {
     os << "\n    " << action.line;
+}
+
+std::string WriteActions(const std::vector<Action>& actions)
+{
+    // One action a line: kind, numbers, answers, the text in hex (or "-"),
+    // then the printed line for the reader.
+    std::string out;
+    for (const Action& action : actions) {
+        const QByteArray text = action.text.toUtf8().toHex();
+        out += std::to_string(action.kind) + ' ' + std::to_string(action.a) + ' ' + std::to_string(action.b) + ' '
+            + std::to_string(action.answers) + ' ' + (text.isEmpty() ? std::string("-") : text.toStdString()) + ' '
+            + action.line + '\n';
+    }
+    return out;
+}
+
+std::vector<Action> ReadActions(const std::string& text)
+{
+    std::vector<Action> actions;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        Action action;
+        std::string hex;
+        if (!(fields >> action.kind >> action.a >> action.b >> action.answers >> hex))
+            continue;
+        if (hex != "-")
+            action.text = QString::fromUtf8(QByteArray::fromHex(QByteArray::fromStdString(hex)));
+        std::getline(fields >> std::ws, action.line);
+        actions.push_back(action);
+    }
+    return actions;
 }
 
 rc::Gen<Action> MakeAction(int kind, rc::Gen<int> a, rc::Gen<int> b, std::function<std::string(int, int)> line)
@@ -220,32 +291,30 @@ QList<QAction*> Entries(QMenu& menu)
 
 }   // namespace
 
-QString ChooseMenu(QMainWindow& window, int top, int entry, Answerer& answerer, QString* shortcut)
+namespace {
+
+// The menu of the title opened by the mouse, an entry chosen by pick
+// (from the entries shown, at depth 0 in the menu, 1 in a submenu) and
+// clicked; a submenu opens under the pointer first.
+using MenuPick = std::function<QAction*(const QList<QAction*>& entries, int depth)>;
+QString ChooseInMenu(QMenuBar& bar, QAction& title, const MenuPick& pick, Answerer& answerer, QString* shortcut)
 {
-    QMenuBar* bar = window.menuBar();
-    QList<QAction*> tops;
-    for (QAction* action : bar->actions())
-        if (action->menu() != nullptr && action->isVisible() && action->isEnabled())
-            tops.append(action);
-    if (tops.isEmpty())
-        return QString();
-    QAction* title = tops.at(std::abs(top) % tops.size());
     answerer.SetMenuBusy(true);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(title).center());
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.actionGeometry(&title).center());
     QApplication::processEvents();
-    QMenu* menu = title->menu();
-    QString path = Plain(title->text());
-    const unsigned pick = unsigned(std::abs(entry));
+    QMenu* menu = title.menu();
+    QString path = Plain(title.text());
     QList<QAction*> entries = menu->isVisible() ? Entries(*menu) : QList<QAction*>();
-    QAction* chosen = entries.isEmpty() ? nullptr : entries.at(int(pick % unsigned(entries.size())));
+    QAction* chosen = entries.isEmpty() ? nullptr : pick(entries, 0);
     if (chosen != nullptr && chosen->menu() != nullptr && chosen->isEnabled()) {
-        // A submenu opens under the pointer; its entry from the rest of the number.
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
         QApplication::processEvents();
         path += QLatin1Char('/') + Plain(chosen->text());
         menu = chosen->menu();
+        // It opens after the menu's own pause.
+        (void)QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000);
         entries = menu->isVisible() ? Entries(*menu) : QList<QAction*>();
-        chosen = entries.isEmpty() ? nullptr : entries.at(int((pick / 7) % unsigned(entries.size())));
+        chosen = entries.isEmpty() ? nullptr : pick(entries, 1);
     }
     if (chosen == nullptr || chosen->menu() != nullptr) {
         answerer.SetMenuBusy(false);
@@ -273,6 +342,51 @@ QString ChooseMenu(QMainWindow& window, int top, int entry, Answerer& answerer, 
     if (!triggered.isEmpty() && triggered != Plain(chosen->text()))
         path += QStringLiteral(" (but «%1» ran)").arg(triggered);
     return path;
+}
+
+QList<QAction*> MenuTitles(QMainWindow& window)
+{
+    QList<QAction*> tops;
+    for (QAction* action : window.menuBar()->actions())
+        if (action->menu() != nullptr && action->isVisible() && action->isEnabled())
+            tops.append(action);
+    return tops;
+}
+
+}   // namespace
+
+QString ChooseMenu(QMainWindow& window, int top, int entry, Answerer& answerer, QString* shortcut)
+{
+    const QList<QAction*> tops = MenuTitles(window);
+    if (tops.isEmpty())
+        return QString();
+    const unsigned number = unsigned(std::abs(entry));
+    // A submenu's entry from the rest of the number.
+    return ChooseInMenu(*window.menuBar(), *tops.at(std::abs(top) % tops.size()),
+                        [number](const QList<QAction*>& entries, int depth) {
+                            return entries.at(int((depth == 0 ? number : number / 7) % unsigned(entries.size())));
+                        },
+                        answerer, shortcut);
+}
+
+QString ChooseMenuEntry(QMainWindow& window, QAction& wanted, Answerer& answerer)
+{
+    // The entry itself, or the submenu that holds it.
+    auto holds = [&wanted](QAction* entry) {
+        return entry == &wanted || (entry->menu() != nullptr && entry->menu()->actions().contains(&wanted));
+    };
+    for (QAction* title : MenuTitles(window)) {
+        const QList<QAction*> entries = title->menu()->actions();
+        if (std::none_of(entries.begin(), entries.end(), holds))
+            continue;
+        return ChooseInMenu(*window.menuBar(), *title,
+                            [&holds](const QList<QAction*>& shown, int) {
+                                const auto it = std::find_if(shown.begin(), shown.end(), holds);
+                                return it != shown.end() ? *it : nullptr;
+                            },
+                            answerer, nullptr);
+    }
+    return QString();
 }
 
 QString ClickCell(CICDbGrid& grid, int row, int col, bool twice)
@@ -576,10 +690,19 @@ Walk::Walk(Settings settings) : m_settings(std::move(settings))
                 std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
         });
     g_running = this;
-    if (__sanitizer_set_death_callback != nullptr)
+    if (const QByteArray death = qgetenv("KV_WALK_DEATH_FILE");
+        size_t(death.size()) < sizeof g_deathFile && !qEnvironmentVariableIsSet("KV_WALK_SHRINK")) {
+        std::copy(death.begin(), death.end(), g_deathFile);
+        g_deathFile[death.size()] = 0;
+    }
+    // A sanitizer reports a crash itself, with where it happened, then
+    // calls back; a handler of the walk's own would take its place.
+    if (__sanitizer_set_death_callback != nullptr) {
         __sanitizer_set_death_callback(PrintDyingLog);
+    } else {
+        std::signal(SIGSEGV, OnDeadlySignal);
+    }
     std::signal(SIGABRT, OnDeadlySignal);
-    std::signal(SIGSEGV, OnDeadlySignal);
 }
 
 Walk::~Walk()
@@ -596,6 +719,20 @@ bool Walk::Spent() const
 std::string Walk::Run(const rc::Gen<Action>& action,
                       const std::function<void(const std::vector<Action>&)>& sequence)
 {
+    if (const QByteArray file = qgetenv("KV_WALK_SHRINK"); !file.isEmpty())
+        return Shrink(file.toStdString());
+    if (const QByteArray file = qgetenv("KV_WALK_REPLAY"); !file.isEmpty()) {
+        QFile in(QString::fromLocal8Bit(file));
+        if (!in.open(QIODevice::ReadOnly))
+            return "walk " + m_settings.program + ": no file " + file.toStdString() + " to replay";
+        const std::vector<Action> actions = ReadActions(in.readAll().toStdString());
+        std::string failure = Replay(actions, sequence);
+        std::printf("walk %s: %zu actions replayed, %s\n", m_settings.program.c_str(), actions.size(),
+                    failure.empty() ? "every check held" : "a check failed");
+        if (!failure.empty())
+            std::cout << failure << std::endl;
+        return failure;
+    }
     rc::detail::TestParams params;
     params.seed = m_settings.seed;
     params.maxSize = m_settings.perStart;
@@ -615,7 +752,7 @@ std::string Walk::Run(const rc::Gen<Action>& action,
             if (Spent())
                 return;
             const std::vector<Action> actions = *sequences;
-            m_log.clear();
+            BeginSequence(actions);
             sequence(actions);
         },
         metadata, params);
@@ -642,13 +779,22 @@ std::string Walk::Run(const rc::Gen<Action>& action,
 std::string Walk::Replay(const std::vector<Action>& actions,
                          const std::function<void(const std::vector<Action>&)>& sequence)
 {
-    m_log.clear();
+    BeginSequence(actions);
     try {
         sequence(actions);
     } catch (const rc::detail::CaseResult& result) {
         return result.description;
     }
     return std::string();
+}
+
+void Walk::BeginSequence(const std::vector<Action>& actions)
+{
+    m_log.clear();
+    m_planted = false;
+    m_written.clear();
+    for (const Action& action : actions)
+        m_written.push_back(WriteActions({action}));
 }
 
 void Walk::Note(const QString& detail)
@@ -668,6 +814,21 @@ void Walk::Step(const Action& action, const std::function<void()>& act, const st
         std::fprintf(stderr, "walk %s: %s\n", m_settings.program.c_str(), m_log.back().c_str());
     act();
     Settle();
+    // KV_WALK_PLANT="<action A>><action B>" (the start of their printed
+    // lines): an action B after an action A reads freed memory, a fault
+    // planted on purpose to try what a death leaves and how it shortens.
+    static const std::string plant = qgetenv("KV_WALK_PLANT").toStdString();
+    if (const size_t cut = plant.find('>'); cut != std::string::npos) {
+        if (m_planted && action.line.rfind(plant.substr(cut + 1), 0) == 0) {
+            std::unique_ptr<int[]> block(new int[4]{});
+            const int* stale = block.get();
+            block.reset();
+            const volatile int read = stale[1];
+            (void)read;
+        }
+        if (action.line.rfind(plant.substr(0, cut), 0) == 0)
+            m_planted = true;
+    }
     // A long walk tells how far it is.
     if (++m_done % 2000 == 0)
         std::fprintf(stderr, "walk %s: %lld actions\n", m_settings.program.c_str(), m_done);
@@ -691,6 +852,236 @@ void Walk::Require(const QString& failure, const char* where)
         return;
     m_failed = true;
     RC_FAIL(std::string(where) + ": " + failure.toStdString());
+}
+
+// ---------------------------------------------------------------- shortening a death
+
+namespace {
+
+// What one child process that replayed a sequence came to.
+struct ChildRun
+{
+    bool died = false;
+    // The sanitizer report's kind and where it happened; alike for the
+    // same fault however it was reached.
+    std::string signature;
+    // The report's first lines.
+    std::string report;
+    // The actions the child had begun when it died.
+    std::vector<Action> done;
+};
+
+QString ReadText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A frame of the runtime (the sanitizer's own, the C library's) says
+// nothing of where the program went wrong.
+bool RuntimeFrame(const QString& function)
+{
+    static const char* const runtime[] = {"__", "operator new", "operator delete", "mem", "str", "abort", "raise",
+                                          "std::", "free", "malloc", "realloc", "calloc"};
+    for (const char* prefix : runtime)
+        if (function.startsWith(QLatin1String(prefix)))
+            return true;
+    return function.contains(QLatin1String("interceptor"));
+}
+
+void ReadReport(const QString& output, ChildRun& run)
+{
+    static const QRegularExpression sanitizer(QStringLiteral("ERROR: (\\w+Sanitizer): ([\\w-]+)"));
+    static const QRegularExpression frame(QStringLiteral("^\\s*#\\d+ 0x[0-9a-f]+ in (.*) (\\S+)$"));
+    static const QRegularExpression undefined(QStringLiteral("([^\\s:]+):(\\d+):\\d+: runtime error: ([^\\d'\"]*)"));
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size() && run.signature.empty(); ++i) {
+        QString kind;
+        if (const QRegularExpressionMatch m = sanitizer.match(lines[i]); m.hasMatch()) {
+            kind = m.captured(1) + QLatin1Char(' ') + m.captured(2);
+            for (qsizetype j = i + 1; j < lines.size() && j < i + 40; ++j)
+                if (const QRegularExpressionMatch f = frame.match(lines[j]); f.hasMatch() && !RuntimeFrame(f.captured(1))) {
+                    kind += QStringLiteral(" in ") + f.captured(1);
+                    break;
+                }
+        } else if (const QRegularExpressionMatch u = undefined.match(lines[i]); u.hasMatch()) {
+            kind = QStringLiteral("runtime error: %1at %2:%3")
+                       .arg(u.captured(3), QFileInfo(u.captured(1)).fileName(), u.captured(2));
+        } else {
+            continue;
+        }
+        run.signature = kind.toStdString();
+        run.report = lines.mid(i, 16).join(QLatin1Char('\n')).toStdString();
+    }
+    if (run.signature.empty() && output.contains(QStringLiteral("the program died"))) {
+        run.signature = "a death without a sanitizer's report";
+        run.report = output.right(2000).toStdString();
+    }
+    run.died = !run.signature.empty();
+}
+
+// Child processes of this walk executable, each replaying one sequence on
+// a home of its own, up to `jobs` at a time.
+class Children
+{
+public:
+    Children(std::string test, int timeoutMs) : m_test(std::move(test)), m_timeoutMs(timeoutMs) {}
+
+    std::vector<ChildRun> Run(const std::vector<std::vector<Action>>& sequences)
+    {
+        struct Running
+        {
+            std::unique_ptr<QTemporaryDir> home;
+            std::unique_ptr<QProcess> process;
+        };
+        std::vector<Running> running;
+        for (const std::vector<Action>& actions : sequences) {
+            Running child{std::make_unique<QTemporaryDir>(), std::make_unique<QProcess>()};
+            const QString home = child.home->path();
+            QFile file(home + QStringLiteral("/actions.walk"));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray::fromStdString(WriteActions(actions)));
+            file.close();
+            for (const char* folder : {"config", "data", "run", "machine"})
+                QDir(home).mkpath(QString::fromLatin1(folder));
+            QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* name : {"KV_WALK_SHRINK", "KV_WALK_TRACE"})
+                env.remove(QString::fromLatin1(name));
+            env.insert(QStringLiteral("KV_WALK_REPLAY"), home + QStringLiteral("/actions.walk"));
+            env.insert(QStringLiteral("KV_WALK_DEATH_FILE"), home + QStringLiteral("/died.walk"));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+            env.insert(QStringLiteral("KROVETA_MACHINE_DIR"), home + QStringLiteral("/machine"));
+            env.insert(QStringLiteral("HOME"), home);
+            child.process->setProcessEnvironment(env);
+            child.process->setProcessChannelMode(QProcess::MergedChannels);
+            QStringList arguments;
+            for (const QString& argument : QCoreApplication::arguments().mid(1))
+                if (!argument.startsWith(QStringLiteral("--gtest_filter")) && !argument.startsWith(QStringLiteral("--gtest_repeat")))
+                    arguments << argument;
+            // GoogleTest took its own flags out of the arguments.
+            if (GTEST_FLAG_GET(also_run_disabled_tests))
+                arguments << QStringLiteral("--gtest_also_run_disabled_tests");
+            arguments << QStringLiteral("--gtest_filter=") + QString::fromStdString(m_test);
+            child.process->start(QCoreApplication::applicationFilePath(), arguments);
+            running.push_back(std::move(child));
+        }
+        std::vector<ChildRun> runs;
+        for (Running& child : running) {
+            ChildRun run;
+            if (!child.process->waitForFinished(m_timeoutMs)) {
+                child.process->kill();
+                child.process->waitForFinished(5000);
+            } else {
+                ReadReport(QString::fromLocal8Bit(child.process->readAll()), run);
+                if (run.died)
+                    run.done = ReadActions(ReadText(child.home->path() + QStringLiteral("/died.walk")).toStdString());
+            }
+            ++m_count;
+            runs.push_back(std::move(run));
+        }
+        return runs;
+    }
+    int Count() const { return m_count; }
+
+private:
+    std::string m_test;
+    int m_timeoutMs;
+    int m_count = 0;
+};
+
+std::string Lines(const std::vector<Action>& actions)
+{
+    std::string text;
+    for (const Action& action : actions)
+        text += "\n    " + action.line + " [answers " + std::to_string(action.answers) + "]";
+    return text;
+}
+
+} // namespace
+
+std::string Walk::Shrink(const std::string& deathFile)
+{
+    const std::vector<Action> died = ReadActions(ReadText(QString::fromStdString(deathFile)).toStdString());
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "*";
+    const long long limit = 1000LL * std::max(10LL, EnvNumber("KV_WALK_SHRINK_SECONDS", 600));
+    const int jobs = int(std::clamp(EnvNumber("KV_WALK_SHRINK_JOBS", 3), 1LL, 16LL));
+    QElapsedTimer clock;
+    clock.start();
+    std::fprintf(stderr, "walk %s: shortening the %zu actions the program died in, %d at a time\n",
+                 m_settings.program.c_str(), died.size(), jobs);
+
+    // The whole sequence once more: the death and its report, and how long
+    // a replay takes (a child that takes far longer hangs).
+    Children first(name, int(std::min<long long>(limit, 300000)));
+    ChildRun confirmed;
+    for (int tries = 0; tries < 2 && !confirmed.died; ++tries)
+        confirmed = first.Run({died}).front();
+    const std::string head = "walk " + m_settings.program + ", seed " + std::to_string(m_settings.seed);
+    if (!confirmed.died) {
+        return head + ": the program died, but not again on a fresh start; the actions as they died:" + Lines(died);
+    }
+    const std::string signature = confirmed.signature;
+    const long long once = std::max<long long>(1000, clock.elapsed() / std::max(1, first.Count()));
+    Children children(name, int(std::min<long long>(300000, 3 * once + 20000)));
+
+    // Chunks left out while the rest still dies alike, then smaller ones
+    // down to single actions.
+    std::vector<Action> current = confirmed.done.size() <= died.size() ? confirmed.done : died;
+    ChildRun last = confirmed;
+    size_t parts = 2;
+    bool timeUp = false;
+    while (!current.empty()) {
+        parts = std::min(parts, current.size());
+        std::vector<std::vector<Action>> candidates;
+        for (size_t i = 0; i < parts; ++i) {
+            const size_t begin = current.size() * i / parts;
+            const size_t end = current.size() * (i + 1) / parts;
+            std::vector<Action> rest(current.begin(), current.begin() + long(begin));
+            rest.insert(rest.end(), current.begin() + long(end), current.end());
+            candidates.push_back(std::move(rest));
+        }
+        bool shorter = false;
+        for (size_t batch = 0; batch < candidates.size() && !shorter; batch += size_t(jobs)) {
+            if (clock.elapsed() + once > limit) {
+                timeUp = true;
+                break;
+            }
+            const std::vector<std::vector<Action>> some(
+                candidates.begin() + long(batch), candidates.begin() + long(std::min(candidates.size(), batch + size_t(jobs))));
+            const std::vector<ChildRun> runs = children.Run(some);
+            for (size_t j = 0; j < runs.size() && !shorter; ++j)
+                if (runs[j].died && runs[j].signature == signature) {
+                    current = runs[j].done.size() < some[j].size() ? runs[j].done : some[j];
+                    last = runs[j];
+                    shorter = true;
+                }
+        }
+        if (timeUp)
+            break;
+        if (shorter)
+            parts = std::max<size_t>(parts - 1, 2);
+        else if (parts >= current.size())
+            break;
+        else
+            parts = std::min(parts * 2, current.size());
+    }
+
+    const QString shortFile = QString::fromStdString(deathFile) + QStringLiteral(".short");
+    QFile out(shortFile);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(QByteArray::fromStdString(WriteActions(current)));
+    std::ostringstream text;
+    text << head << " (KV_WALK_SEED=" << m_settings.seed << "): the program died with " << signature
+         << "; the shortened sequence from a fresh start (" << current.size() << " of " << died.size() << " actions, "
+         << children.Count() + first.Count() << " replays in " << clock.elapsed() / 1000 << " s"
+         << (timeUp ? ", the time up before the shortest" : "") << "):" << Lines(current) << "\nits report:\n"
+         << last.report << "\nreplayed by: KV_WALK_REPLAY=" << shortFile.toStdString() << " "
+         << QCoreApplication::applicationFilePath().toStdString() << " --gtest_filter=" << name;
+    return text.str();
 }
 
 }   // namespace walk

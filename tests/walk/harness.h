@@ -23,6 +23,7 @@
 #include <vector>
 
 class CICDbGrid;
+class QAction;
 class QDialog;
 class QMainWindow;
 class QMenu;
@@ -58,6 +59,11 @@ struct Action
     std::string line;
 };
 void showValue(const Action& action, std::ostream& os);
+
+// Actions written to a file and read back, every number and the text kept:
+// the sequence a dying walk leaves and a child process replays.
+std::string WriteActions(const std::vector<Action>& actions);
+std::vector<Action> ReadActions(const std::string& text);
 
 // A key the walk presses: the key, its modifiers and its printed name.
 struct KeyStroke
@@ -134,6 +140,9 @@ void TypeText(const QString& text, QWidget* fallback);
 // the entry's text path ("Файл/Открыть..."), empty when none was chosen;
 // shortcut: the entry's key ("Ctrl+I"), which tells a row key.
 QString ChooseMenu(QMainWindow& window, int top, int entry, Answerer& answerer, QString* shortcut = nullptr);
+// The entry of the action chosen by the mouse, in its menu or the submenu
+// that holds it; empty when no menu shows it.
+QString ChooseMenuEntry(QMainWindow& window, QAction& wanted, Answerer& answerer);
 // A click on one of the window's controls a user clicks (buttons, lists,
 // boxes, fields, tabs; grids have their own actions), index taken modulo
 // their count. Returns what was clicked.
@@ -161,6 +170,9 @@ public:
     // The property: called with each generated sequence; it starts the
     // program, then calls Step for each action. Returns the failure text
     // (seed, shortened sequence, what differs), empty when the walk held.
+    // KV_WALK_REPLAY names a file of actions: that sequence alone is
+    // replayed on a fresh start. KV_WALK_SHRINK names the file a death
+    // left: it is shortened (Shrink).
     std::string Run(const rc::Gen<Action>& action, const std::function<void(const std::vector<Action>&)>& sequence);
 
     // One given sequence on a fresh start, outside RapidCheck: the test of
@@ -170,6 +182,13 @@ public:
 
     // Whether the run has taken its actions already (no fresh start needed).
     bool Spent() const;
+    // A walk that died (a sanitizer's report, a crash) left its sequence
+    // in KV_WALK_DEATH_FILE; this shortens it in child processes that
+    // replay shorter sequences (chunks, then single actions left out) while
+    // they die with the same report, for at most KV_WALK_SHRINK_SECONDS
+    // (600), and prints the shortened sequence with the seed. The failure
+    // text, empty when the sequence no longer dies.
+    std::string Shrink(const std::string& deathFile);
     // One action: logged, its dialogs' answers seeded, done, then the
     // checks (every bound grid's, then the program's own) run; a check's
     // text fails the sequence.
@@ -186,10 +205,19 @@ public:
     // The actions of the current sequence so far, as printed.
     const std::vector<std::string>& Log() const { return m_log; }
 
+    // The current sequence as written to a file: the part done so far is
+    // what a death leaves.
+    const std::vector<std::string>& Written() const { return m_written; }
+
 private:
+    void BeginSequence(const std::vector<Action>& actions);
+
     Settings m_settings;
     Answerer m_answerer;
     std::vector<std::string> m_log;
+    std::vector<std::string> m_written;
+    // The fault planted on purpose (KV_WALK_PLANT) armed in this sequence.
+    bool m_planted = false;
     long long m_done = 0;
     bool m_failed = false;
 };
