@@ -10,7 +10,14 @@
 #include "draft/draft.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
+#include "model/ui/dlgstandart.h"
+#include "platform/process.h"
 #include "settings/nametemplet.h"
+#include "vuredaruzaz/ui/docpropdlgs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
 
 namespace {
 
@@ -102,6 +109,49 @@ TEST_F(DevChecksTest, FileCheckHoldsOverASaveAndItsOpenAndTellsWhatTheOpenDoesNo
     EXPECT_TRUE(diff.contains(QStringLiteral("row 5:"))) << diff.toStdString();
     EXPECT_TRUE(diff.contains(QStringLiteral("description"))) << diff.toStdString();
     read->SetModifiedFlag(0);
+}
+
+TEST_F(DevChecksTest, ExportCheckHoldsOverAnExportForTheOlderVersionsAndItsOpenAndTellsWhatTheOpenDoesNotGiveBack)
+{
+    // The folder the export wrote is shown by no program of the desktop.
+    kv::DocumentOpener desktop = kv::InstallDocumentOpener([](const QString&) { return true; });
+    const QString exported = m_tmp.filePath(QStringLiteral("exported_212.cnstr"));
+    m_steps->Answer<CICDlgExportAlgoritm212>([](CICDlgExportAlgoritm212* dialog) { dialog->ChoiceButton(2)->click(); });
+    m_steps->Answer<CDlgStandart>([](CDlgStandart* dialog) {
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Перестроить"))
+                button->click();
+    });
+    m_steps->Answer<QFileDialog>([exported](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(exported);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    m_app->OnCommand(33060);
+    ASSERT_TRUE(QFileInfo::exists(exported));
+    StoredState written = ExportedForOldVersions(ReadStoredState(*m_doc));
+    ASSERT_FALSE(written.formulas.isEmpty());
+    CVuredaruzazDoc* read = m_app->OpenDocument(exported);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read, m_doc);
+    EXPECT_EQ(DiffStoredStates(written, ReadStoredState(*read)), QString());
+
+    // A module the document embeds: the older versions do not know it, so
+    // only what a save keeps tells it missing.
+    written.modules = 2;
+    EXPECT_TRUE(DiffStoredStates(written, ReadStoredState(*read)).contains(QStringLiteral("modules")));
+    EXPECT_EQ(DiffStoredStates(ExportedForOldVersions(written), ReadStoredState(*read)), QString());
+
+    // What an import that drops a formula and reads another unit gives.
+    read->m_formulas.GotoRecord(1);
+    read->m_formulas.Delete();
+    read->m_nUnitIndex += 1;
+    const QString diff = DiffStoredStates(ExportedForOldVersions(written), ReadStoredState(*read));
+    EXPECT_TRUE(diff.contains(QStringLiteral("formula 1:"))) << diff.toStdString();
+    EXPECT_TRUE(diff.contains(QStringLiteral("unit index"))) << diff.toStdString();
+    read->SetModifiedFlag(0);
+    kv::InstallDocumentOpener(std::move(desktop));
 }
 
 TEST_F(DevChecksTest, MasterCheckHoldsForAFreshMasterAfterAStepBackAndTellsPromptAndMarksMadeWrong)

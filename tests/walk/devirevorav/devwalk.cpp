@@ -9,13 +9,18 @@
 #include "geometry/geompoint.h"
 #include "interpreter/interpreter.h"
 #include "masters/masterbase.h"
+#include "model/ui/dlgstandart.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "tabulon/grid/dbgrid.h"
 #include "views/ui/operatorlistview.h"
+#include "vuredaruzaz/docexports.h"
+#include "vuredaruzaz/ui/docpropdlgs.h"
 #include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,6 +30,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cctype>
+#include <stdexcept>
 
 namespace kvwalk {
 
@@ -43,6 +50,8 @@ public:
         const QString programs = m_tmp.filePath(QStringLiteral("programs"));
         QDir().mkpath(programs);
         m_app->SetProgramFolder(programs);
+        // Nor a program of the desktop (a folder an export wrote shown).
+        m_opener = kv::InstallDocumentOpener([](const QString&) { return true; });
         // The walk answers the dialogs, not the test's script.
         m_steps.reset();
         m_messages = kv::InstallMessageService(kv::MakeGuiMessageService());
@@ -53,6 +62,7 @@ public:
     {
         if (m_messages)
             kv::InstallMessageService(std::move(m_messages));
+        kv::InstallDocumentOpener(std::move(m_opener));
         // The program ends as a user's closing would not: no save questions.
         if (m_app != nullptr)
             for (CVuredaruzazDoc* doc : m_app->Documents())
@@ -73,12 +83,13 @@ public:
 
 private:
     std::unique_ptr<kv::MessageService> m_messages;
+    kv::DocumentOpener m_opener;
     CICDraftView* m_view = nullptr;
 };
 
 namespace {
 
-enum Kind { kKey, kRow, kGrid, kCaption, kMaster, kPick, kValue, kStepBack, kDialog, kSave, kOpen };
+enum Kind { kKey, kRow, kGrid, kCaption, kMaster, kPick, kValue, kStepBack, kDialog, kSave, kOpen, kExport };
 
 // The keys of the menus and of the grids, pressed where the focus is.
 const std::vector<walk::KeyStroke>& Keys()
@@ -193,40 +204,121 @@ CVuredaruzazDoc* DevWalk::Doc() const
     return m_program != nullptr ? m_program->App().GetActiveDoc() : nullptr;
 }
 
-std::string DevWalk::Run()
+namespace {
+
+// The kinds of action: how often each comes, the ranges of its numbers
+// (0: always 0) and how it prints.
+struct KindSpec
+{
+    int kind;
+    int weight;
+    int aEnd;
+    int bEnd;
+    std::string (*line)(int a, int b);
+};
+const std::vector<KindSpec>& Kinds()
+{
+    static const std::vector<KindSpec> kinds = {
+        {kKey, 12, int(Keys().size()), 0, [](int a, int) { return std::string("key ") + Keys()[size_t(a)].name; }},
+        {kRow, 4, 4, 1000, [](int a, int b) { return "type row " + std::to_string(a) + " " + std::to_string(b); }},
+        {kGrid, 4, 60, 8, [](int a, int b) { return "click cell " + std::to_string(a) + " " + std::to_string(b); }},
+        {kCaption, 2, 8, 4,
+         [](int a, int b) { return "click caption " + std::to_string(a) + " of grid " + std::to_string(b); }},
+        {kMaster, 4, int(Masters().size()), 1000, [](int a, int) { return std::string("start ") + Masters()[size_t(a)].name; }},
+        {kPick, 8, 1000, 4, [](int a, int b) { return "pick object " + std::to_string(a) + " way " + std::to_string(b); }},
+        {kValue, 6, 5, 1000, [](int a, int b) { return "type value " + std::to_string(a) + " " + std::to_string(b); }},
+        {kStepBack, 5, 0, 0, [](int, int) { return std::string("Ctrl+Backspace on the input line"); }},
+        {kDialog, 2, int(Dialogs().size()), 0, [](int a, int) { return std::string("menu ") + Dialogs()[size_t(a)].second; }},
+        {kSave, 1, 3, 0,
+         [](int a, int) {
+             return std::string(a == 0 ? "key Ctrl+S" : a == 1 ? "menu Файл/Сохранить как" : "key Ctrl+S twice");
+         }},
+        {kOpen, 1, 16, 0, [](int a, int) { return "open saved file " + std::to_string(a); }},
+        {kExport, 1, 4, 0,
+         [](int a, int) {
+             return std::string("menu Файл/Экспорт/Экспорт для САПР \"Кровета\" версий  212-330 ")
+                 + (a == 0 ? "with a password" : "without a password");
+         }},
+    };
+    return kinds;
+}
+
+} // namespace
+
+void DevWalk::MakeWalk()
 {
     // A failure is shortened within one start: shorter starts shorten
     // faster, longer ones reach further.
     const int perStart = qEnvironmentVariableIntValue("KV_WALK_PER_START");
     m_walk = std::make_unique<walk::Walk>(walk::ReadSettings("devirevorav", perStart > 0 ? perStart : 100));
     m_walk->Answers().SetSpecial([this](QWidget& modal, std::mt19937& random) { return AnswerSpecial(modal, random); });
-    using walk::MakeAction;
+}
+
+std::string DevWalk::Run()
+{
+    MakeWalk();
     namespace gen = rc::gen;
-    const int masters = int(Masters().size());
-    const int dialogs = int(Dialogs().size());
-    const rc::Gen<walk::Action> action = gen::weightedOneOf<walk::Action>({
-        {12, walk::KeyAction(kKey, Keys())},
-        {4, MakeAction(kRow, gen::inRange(0, 4), gen::inRange(0, 1000),
-                       [](int a, int b) { return "type row " + std::to_string(a) + " " + std::to_string(b); })},
-        {4, MakeAction(kGrid, gen::inRange(0, 60), gen::inRange(0, 8),
-                       [](int a, int b) { return "click cell " + std::to_string(a) + " " + std::to_string(b); })},
-        {2, MakeAction(kCaption, gen::inRange(0, 8), gen::inRange(0, 4),
-                       [](int a, int b) { return "click caption " + std::to_string(a) + " of grid " + std::to_string(b); })},
-        {4, MakeAction(kMaster, gen::inRange(0, masters), gen::inRange(0, 1000),
-                       [](int a, int) { return std::string("start ") + Masters()[size_t(a)].name; })},
-        {8, MakeAction(kPick, gen::inRange(0, 1000), gen::inRange(0, 4),
-                       [](int a, int b) { return "pick object " + std::to_string(a) + " way " + std::to_string(b); })},
-        {6, MakeAction(kValue, gen::inRange(0, 5), gen::inRange(0, 1000),
-                       [](int a, int b) { return "type value " + std::to_string(a) + " " + std::to_string(b); })},
-        {5, MakeAction(kStepBack, gen::just(0), gen::just(0), [](int, int) { return std::string("Ctrl+Backspace on the input line"); })},
-        {2, MakeAction(kDialog, gen::inRange(0, dialogs), gen::just(0),
-                       [](int a, int) { return std::string("menu ") + Dialogs()[size_t(a)].second; })},
-        {1, MakeAction(kSave, gen::inRange(0, 3), gen::just(0),
-                       [](int a, int) { return std::string(a == 0 ? "key Ctrl+S" : a == 1 ? "menu Файл/Сохранить как" : "key Ctrl+S twice"); })},
-        {1, MakeAction(kOpen, gen::inRange(0, 16), gen::just(0),
-                       [](int a, int) { return "open saved file " + std::to_string(a); })},
-    });
-    return m_walk->Run(action, [this](const std::vector<walk::Action>& actions) { RunSequence(actions); });
+    auto kind = [](size_t i) {
+        const KindSpec& spec = Kinds().at(i);
+        return std::pair<size_t, rc::Gen<walk::Action>>(
+            size_t(spec.weight), walk::MakeAction(spec.kind, spec.aEnd > 0 ? gen::inRange(0, spec.aEnd) : gen::just(0),
+                                                  spec.bEnd > 0 ? gen::inRange(0, spec.bEnd) : gen::just(0), spec.line));
+    };
+    Q_ASSERT(Kinds().size() == 12);
+    const rc::Gen<walk::Action> action = gen::weightedOneOf<walk::Action>(
+        {kind(0), kind(1), kind(2), kind(3), kind(4), kind(5), kind(6), kind(7), kind(8), kind(9), kind(10), kind(11)});
+    return m_walk->Run(action, [this](const std::vector<walk::Action>& sequence) { RunSequence(sequence); });
+}
+
+std::string DevWalk::Replay(const std::vector<walk::Action>& actions)
+{
+    MakeWalk();
+    return m_walk->Replay(actions, [this](const std::vector<walk::Action>& sequence) { RunSequence(sequence); });
+}
+
+walk::Action DevWalk::Act(const std::string& printed, uint32_t answers)
+{
+    std::string line = printed;
+    if (const size_t at = line.find(" [answers "); at != std::string::npos) {
+        answers = uint32_t(std::stoul(line.substr(at + 10)));
+        line.resize(at);
+    }
+    // A number the line prints stands for a wide range; a narrow range is
+    // tried whole (a key's name, a master's, a dialog's).
+    std::vector<int> numbers;
+    for (size_t i = 0; i < line.size();) {
+        if (std::isdigit(static_cast<unsigned char>(line[i])) != 0) {
+            size_t end = i;
+            while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])) != 0)
+                ++end;
+            numbers.push_back(std::stoi(line.substr(i, end - i)));
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    auto tried = [&numbers](int end, size_t slot) {
+        std::vector<int> values;
+        if (end <= 64)
+            for (int v = 0; v < std::max(end, 1); ++v)
+                values.push_back(v);
+        else
+            values.push_back(slot < numbers.size() ? numbers[slot] : 0);
+        return values;
+    };
+    for (const KindSpec& spec : Kinds())
+        for (int a : tried(spec.aEnd, 0))
+            for (int b : tried(spec.bEnd, 1))
+                if (spec.line(a, b) == line) {
+                    walk::Action action;
+                    action.kind = spec.kind;
+                    action.a = a;
+                    action.b = b;
+                    action.answers = answers;
+                    action.line = line;
+                    return action;
+                }
+    throw std::invalid_argument("no action of the walk prints as \"" + line + "\"");
 }
 
 void DevWalk::RunSequence(const std::vector<walk::Action>& actions)
@@ -306,6 +398,9 @@ void DevWalk::Do(const walk::Action& action)
     case kOpen:
         Open(action.a);
         break;
+    case kExport:
+        Export(action.a);
+        break;
     default:
         break;
     }
@@ -323,24 +418,8 @@ bool DevWalk::ChooseCommand(int id)
     QAction* wanted = App().MainFrame()->Action(id);
     if (wanted == nullptr)
         return false;
-    QMenuBar* bar = App().MainFrame()->menuBar();
-    int top = 0;
-    for (QAction* title : bar->actions()) {
-        if (title->menu() == nullptr || !title->isVisible() || !title->isEnabled())
-            continue;
-        int entry = 0;
-        for (QAction* item : title->menu()->actions()) {
-            if (item->isSeparator() || !item->isVisible())
-                continue;
-            if (item == wanted) {
-                walk::ChooseMenu(*App().MainFrame(), top, entry, m_walk->Answers());
-                return true;
-            }
-            ++entry;
-        }
-        ++top;
-    }
-    return false;
+    const QString path = walk::ChooseMenuEntry(*App().MainFrame(), *wanted, m_walk->Answers());
+    return !path.isEmpty();
 }
 
 void DevWalk::TypeRow(int kind, int number)
@@ -562,6 +641,24 @@ void DevWalk::Save(int how)
     }
 }
 
+void DevWalk::Export(int how)
+{
+    // A file of its own each time: its being there tells that this export
+    // wrote it.
+    m_savePath = m_program->TempPath(QStringLiteral("walk%1_212.cnstr").arg(++m_files));
+    m_exportKind = how == 0 ? 1 : 2;
+    m_exporting = true;
+    m_walk->Answers().TakeAnswered();
+    ChooseCommand(DocExports::ID_EXPORT_212);
+    walk::Settle();
+    m_exporting = false;
+    if (qEnvironmentVariableIsSet("KV_WALK_DEBUG"))
+        qWarning() << "export answered" << m_walk->Answers().TakeAnswered() << "wrote" << QFileInfo::exists(m_savePath);
+    CVuredaruzazDoc* doc = Doc();
+    if (const QFileInfo file(m_savePath); doc != nullptr && file.exists())
+        m_written[file.absoluteFilePath()] = ExportedForOldVersions(ReadStoredState(*doc));
+}
+
 void DevWalk::Open(int which)
 {
     QStringList closed;
@@ -591,6 +688,15 @@ bool DevWalk::AnswerSpecial(QWidget& modal, std::mt19937& random)
         QTest::keyClick(name, Qt::Key_Return);
         return true;
     }
+    if (auto* kind = qobject_cast<CICDlgExportAlgoritm212*>(&modal)) {
+        // With the password or without, as the action says; now and then
+        // neither.
+        if (random() % 8 == 0)
+            return false;
+        return walk::ClickButton(kind->ChoiceButton(m_exportKind));
+    }
+    if (m_exporting && qobject_cast<CDlgStandart*>(&modal) != nullptr && random() % 4 != 0)
+        return walk::ClickButton(walk::FindButton(modal, {QStringLiteral("Перестроить")}));
     if (auto* palette = qobject_cast<vuredaruzaz::CDlgOperators*>(&modal)) {
         // An operator of the palette chosen, now and then none.
         CICDbGrid* grid = palette->Grid();
@@ -624,6 +730,13 @@ QString DevWalk::Check(const walk::Action& action)
     const MasterState master = ReadMasterState(App());
     if (m_checkStepBack)
         failures << CheckStepBack(m_masterBefore, master);
+    // A master stepped back over, ended by an input: it ends as a fresh one
+    // fed the same inputs.
+    const bool input = action.kind == kPick || (action.kind == kValue && action.a != 4)
+        || (action.kind == kKey && (IsKey(action.a, "Enter") || IsKey(action.a, "F10")));
+    if (m_master.steppedBack && input && master.masters.isEmpty() && m_masterBefore.masters == QStringList{m_master.className}
+        && Doc() != nullptr && Doc() == m_docBefore)
+        failures << CheckEndRow(action, m_master);
     // A master of the walk's own that has ended is forgotten.
     if (master.masters.isEmpty() || master.masters.back() != m_master.className)
         m_master = MasterRun();
@@ -667,65 +780,168 @@ QString DevWalk::CheckStepBack(const MasterState& before, const MasterState& aft
                         .arg(after.typed, takenInput, m_master.lineAtInput[taken]);
 
     // The fresh start: the master ended, started again the way it was, and
-    // given the inputs that are left, typed.
+    // given the inputs that are left, as they were given.
+    const MasterRun run = m_master;
+    if (!StartFresh(run))
+        return QStringLiteral("Escape leaves the master %1 running").arg(after.masters.join(QLatin1Char(' ')));
+    if (const QString refused = FeedFresh(run, inputs); !refused.isEmpty())
+        return refused;
+    if (TopInputs(ReadMasterState(App())).size() != inputs.size())
+        return failures.join(QLatin1Char('\n'));
+    // What the step back left on the line, typed after the inputs.
+    QLineEdit* input = App().MainFrame()->OutputBar()->Input();
+    for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
+        QTest::keyClick(input, Qt::Key_Backspace);
+    walk::TypeText(after.typed, input);
+    const MasterState fresh = ReadMasterState(App());
+    const QString diff = DiffMasterStates(fresh, after);
+    if (!diff.isEmpty()) {
+        failures << QStringLiteral("the master after Ctrl+Backspace is not the fresh master fed [%1] (expected: the "
+                                   "fresh one):\n%2")
+                        .arg(inputs.join(QStringLiteral("] [")), diff);
+        return failures.join(QLatin1Char('\n'));
+    }
+    // The walk goes on with a master stepped back, as the user's was: the
+    // input taken back given again as it was given, then taken back. What
+    // it writes at its end is checked when the walk finishes it.
+    GiveInput(run, taken, takenInput);
+    walk::Settle();
+    if (ReadMasterState(App()).masters == after.masters && int(TopInputs(ReadMasterState(App())).size()) == taken) {
+        input->setFocus();
+        QTest::keyClick(input, Qt::Key_Backspace, Qt::ControlModifier);
+        QTest::keyRelease(input, Qt::Key_Control);
+        walk::Settle();
+        m_master.steppedBack = DiffMasterStates(after, ReadMasterState(App())).isEmpty();
+        if (qEnvironmentVariableIsSet("KV_WALK_DEBUG"))
+            qWarning() << "stepped back again:" << m_master.steppedBack
+                       << DiffMasterStates(after, ReadMasterState(App()));
+    }
+    return failures.join(QLatin1Char('\n'));
+}
+
+bool DevWalk::StartFresh(const MasterRun& run)
+{
     CVuredaruzazDoc* doc = Doc();
     QLineEdit* input = App().MainFrame()->OutputBar()->Input();
-    const MasterRun run = m_master;
     for (int guard = 0; guard < 4 && doc->m_interpreter.GetActiveMaster() != nullptr; ++guard) {
         input->setFocus();
         QTest::keyClick(input, Qt::Key_Escape);
     }
     if (doc->m_interpreter.GetActiveMaster() != nullptr)
-        return QStringLiteral("Escape leaves the master %1 running").arg(after.masters.join(QLatin1Char(' ')));
+        return false;
     if (run.operatorId != 0)
         App().StartOperatorMaster(run.operatorId);
     else
         ChooseCommand(run.commandId);
     walk::Settle();
     m_master = run;
+    m_master.steppedBack = false;
+    return true;
+}
+
+void DevWalk::GiveInput(const MasterRun& run, int number, const QString& text)
+{
+    CVuredaruzazDoc* doc = Doc();
+    QLineEdit* input = App().MainFrame()->OutputBar()->Input();
+    const auto picked = run.pickedAt.constFind(number);
+    CICDraft* draft = doc != nullptr ? doc->GetCurrentDraft() : nullptr;
+    int row = -1;
+    for (int r = 0; picked != run.pickedAt.constEnd() && draft != nullptr && r < draft->GetNumRecords(); ++r)
+        if (draft->GetNameAt(r) == picked->first)
+            row = r;
+    if (row >= 0 && ClickObject(row, picked->second))
+        return;
+    input->setFocus();
+    for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
+        QTest::keyClick(input, Qt::Key_Backspace);
+    walk::TypeText(text, input);
+    QTest::keyClick(input, Qt::Key_Return);
+}
+
+QString DevWalk::FeedFresh(const MasterRun& run, const QStringList& inputs)
+{
     for (;;) {
         const QStringList taken = TopInputs(ReadMasterState(App()));
         // A master takes some inputs by itself as it starts (a suggested
         // name): a step back over such an input asks for it again, with it
         // on the input line, which no fresh start shows.
-        if (taken.size() > inputs.size() || taken.size() == inputs.size())
-            break;
+        if (taken.size() >= inputs.size())
+            return QString();
         if (taken != inputs.mid(0, taken.size()))
             return QStringLiteral("a fresh master takes [%1] by itself where the master stepped back over took [%2]")
                 .arg(taken.join(QStringLiteral("] [")), inputs.mid(0, taken.size()).join(QStringLiteral("] [")));
-        // Given as it was given: a click on the same object, else typed.
         const QString text = inputs[taken.size()];
-        const auto picked = run.pickedAt.constFind(int(taken.size()) + 1);
-        CICDraft* draft = doc->GetCurrentDraft();
-        int row = -1;
-        for (int r = 0; picked != run.pickedAt.constEnd() && draft != nullptr && r < draft->GetNumRecords(); ++r)
-            if (draft->GetNameAt(r) == picked->first)
-                row = r;
-        if (row < 0 || !ClickObject(row, picked->second)) {
-            input->setFocus();
-            for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
-                QTest::keyClick(input, Qt::Key_Backspace);
-            walk::TypeText(text, input);
-            QTest::keyClick(input, Qt::Key_Return);
-        }
+        GiveInput(run, int(taken.size()) + 1, text);
         walk::Settle();
         if (TopInputs(ReadMasterState(App())).size() <= taken.size())
             return QStringLiteral("a fresh master refuses [%1], which the master stepped back over had taken; it took [%2]")
                 .arg(text, taken.join(QStringLiteral("] [")));
     }
-    if (TopInputs(ReadMasterState(App())).size() != inputs.size())
-        return failures.join(QLatin1Char('\n'));
-    // What the step back left on the line, typed after the inputs.
-    for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
-        QTest::keyClick(input, Qt::Key_Backspace);
-    walk::TypeText(after.typed, input);
-    const MasterState fresh = ReadMasterState(App());
-    const QString diff = DiffMasterStates(fresh, after);
-    if (!diff.isEmpty())
-        failures << QStringLiteral("the master after Ctrl+Backspace is not the fresh master fed [%1] (expected: the "
-                                   "fresh one):\n%2")
-                        .arg(inputs.join(QStringLiteral("] [")), diff);
-    return failures.join(QLatin1Char('\n'));
+}
+
+QString DevWalk::CheckEndRow(const walk::Action& action, const MasterRun& run)
+{
+    // What the master left at its end: the rows (the row it wrote) and the
+    // line it wrote last.
+    CVuredaruzazDoc* doc = Doc();
+    CICOutputBar* output = App().MainFrame()->OutputBar();
+    const DocState ended = ReadDocState(*doc);
+    const QString endLine = output->GetLastLine();
+    // Its row taken back, for the fresh master to write it again.
+    if (ended.rows != m_before.rows) {
+        App().OnCommand(57643);
+        walk::Settle();
+        if (ReadDocState(*doc).rows != m_before.rows)
+            return QString();
+    }
+    const QStringList inputs = TopInputs(m_masterBefore);
+    if (!StartFresh(run))
+        return QString();
+    if (const QString refused = FeedFresh(run, inputs); !refused.isEmpty())
+        return QStringLiteral("ending a master that was stepped back over: ") + refused;
+    // The last input given as the action gave it.
+    QLineEdit* input = output->Input();
+    switch (action.kind) {
+    case kPick:
+        ClickObject([&] {
+            CICDraft* draft = doc->GetCurrentDraft();
+            for (int r = 0; draft != nullptr && r < draft->GetNumRecords(); ++r)
+                if (draft->GetNameAt(r) == m_picked.first)
+                    return r;
+            return -1;
+        }(), m_picked.second);
+        break;
+    case kValue:
+        GiveInput(MasterRun(), 0, m_typed);
+        break;
+    default:
+        input->setFocus();
+        for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
+            QTest::keyClick(input, Qt::Key_Backspace);
+        walk::TypeText(m_masterBefore.typed, input);
+        walk::PressKey(Keys()[size_t(action.a)], input);
+        break;
+    }
+    walk::Settle();
+    const MasterState master = ReadMasterState(App());
+    const DocState fresh = ReadDocState(*doc);
+    QStringList failures;
+    if (!master.masters.isEmpty())
+        failures << QStringLiteral("the fresh master runs on as %1").arg(master.masters.join(QStringLiteral(" < ")));
+    if (const QString rows = DiffRows(fresh, ended); !rows.isEmpty())
+        failures << rows;
+    if (output->GetLastLine() != endLine)
+        failures << QStringLiteral("last line: expected [%1], got [%2]").arg(output->GetLastLine(), endLine);
+    m_master = MasterRun();
+    if (qEnvironmentVariableIsSet("KV_WALK_DEBUG"))
+        qWarning() << "end of a master stepped back over compared:" << run.className << fresh.rows.value(ended.line - 1)
+                   << endLine << failures;
+    if (failures.isEmpty())
+        return QString();
+    return QStringLiteral("%1, stepped back over and ended by \"%2\", does not end as a fresh master fed [%3] "
+                          "(expected: the fresh one):\n%4")
+        .arg(run.className, QString::fromStdString(action.line), inputs.join(QStringLiteral("] [")),
+             failures.join(QLatin1Char('\n')));
 }
 
 QString DevWalk::CheckDocumentStep(const walk::Action& action, CVuredaruzazDoc& doc)
@@ -790,6 +1006,8 @@ QString DevWalk::CheckOpen()
     if (doc == nullptr || written == m_written.end())
         return QString();
     const QString diff = DiffStoredStates(written->second, ReadStoredState(*doc));
+    if (qEnvironmentVariableIsSet("KV_WALK_DEBUG"))
+        qWarning() << "opened file compared with what was written:" << m_opened << diff;
     if (diff.isEmpty())
         return QString();
     return QStringLiteral("%1 opened is not what its save wrote:\n%2").arg(QFileInfo(m_opened).fileName(), diff);

@@ -34,6 +34,16 @@ public:
     // The walk of KV_WALK_ACTIONS actions from KV_WALK_SEED; the failure
     // with its shortened sequence, empty when every check held.
     std::string Run();
+    // One given sequence on a fresh start, with the checks after each
+    // action: the test of a shortened sequence. What a check said, empty
+    // when every check held.
+    std::string Replay(const std::vector<walk::Action>& actions);
+    // The action as the walk prints it ("key F9", "type value 0 12", "pick
+    // object 3 way 1", "start menu Расстояние по прямой", ...), also as its
+    // log line ("key F9 [answers 5]: what it came to"), whose answers then
+    // answer its dialogs. Throws std::invalid_argument for a line no
+    // action prints.
+    static walk::Action Act(const std::string& line, uint32_t answers = 0);
 
 private:
     // What the walk keeps of one document between actions.
@@ -59,8 +69,12 @@ private:
         // The object clicked for each input given by a click on the draft
         // and the way it was clicked (index: as above).
         QMap<int, std::pair<QString, int>> pickedAt;
+        // Stepped back at least once: what it writes at its end is checked
+        // against a fresh master fed its inputs.
+        bool steppedBack = false;
     };
 
+    void MakeWalk();
     void RunSequence(const std::vector<walk::Action>& actions);
     void Do(const walk::Action& action);
     QString Check(const walk::Action& action);
@@ -80,12 +94,27 @@ private:
     void OpenDialog(int index);
     void Save(int how);
     void Open(int which);
+    // Файл/Экспорт/Экспорт для САПР "Кровета" версий 212-330: the file the
+    // older versions read, which the program opens again. how 0: with a
+    // password.
+    void Export(int how);
     // The menu entry of the command chosen by the mouse; false when no
     // menu shows it.
     bool ChooseCommand(int id);
 
+    // The master of the run started again as it was started: false when
+    // one still runs after Escape.
+    bool StartFresh(const MasterRun& run);
+    // The input of that number (1: the first) given as it was given: a
+    // click on the same object the same way, else the text typed.
+    void GiveInput(const MasterRun& run, int number, const QString& text);
+    // The fresh master fed the inputs typed or clicked; the failure, empty
+    // when it took them all.
+    QString FeedFresh(const MasterRun& run, const QStringList& inputs);
+
     // The checks.
     QString CheckStepBack(const MasterState& before, const MasterState& after);
+    QString CheckEndRow(const walk::Action& action, const MasterRun& run);
     QString CheckDocumentStep(const walk::Action& action, CVuredaruzazDoc& doc);
     QString CheckOpen();
     QString Context(CVuredaruzazDoc& doc) const;
@@ -108,8 +137,12 @@ private:
     // The object Pick clicked last and how.
     std::pair<QString, int> m_picked;
     bool m_checkStepBack = false;
-    // The files the walk saved, with what each save wrote.
+    // The files the walk saved or exported, with what each wrote.
     std::map<QString, StoredState> m_written;
+    // An export under way and the choice of its first dialog (1: with the
+    // password, 2: without).
+    bool m_exporting = false;
+    int m_exportKind = 2;
     // The file dialogs' answers: the next save's path, the open's path.
     QString m_savePath;
     QString m_openPath;

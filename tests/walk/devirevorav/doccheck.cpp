@@ -188,6 +188,12 @@ StoredState ReadStoredState(CVuredaruzazDoc& doc)
     return state;
 }
 
+StoredState ExportedForOldVersions(StoredState written)
+{
+    written.modules = 0;
+    return written;
+}
+
 QString DiffStoredStates(const StoredState& written, const StoredState& read)
 {
     QStringList header;

@@ -2,8 +2,8 @@
 // What a construction document holds, read without changing it, and what
 // two readings differ in: the state a step taken back must give again
 // (rows, cursor line, draft objects with their names, the next name of each
-// name template), and the state a file keeps (what a save writes and the
-// open that follows reads back).
+// name template), and the state a file keeps (what a save or an export
+// writes and the open that follows reads back).
 
 #include <QString>
 #include <QStringList>
@@ -59,5 +59,10 @@ struct StoredState
 
 StoredState ReadStoredState(CVuredaruzazDoc& doc);
 QString DiffStoredStates(const StoredState& written, const StoredState& read);
+// What the export for the older versions (Файл/Экспорт/Экспорт для САПР
+// "Кровета" версий 212-330) keeps of the document as it stands after the
+// export, which the program's open reads back: what a save keeps, less the
+// embedded modules, which those versions do not know.
+StoredState ExportedForOldVersions(StoredState written);
 
 } // namespace kvwalk

@@ -21,3 +21,33 @@ TEST(Walk, Devirevorav)
 }
 
 } // namespace
+
+namespace {
+
+using kvwalk::DevWalk;
+
+// Sequences a walk shortened, replayed on a fresh start with every check.
+TEST(DevirevoravSequence, MeasuringMasterSteppedBackOverItsFirstPointEndsAsAFreshOne)
+{
+    DevWalk walk;
+    EXPECT_EQ(walk.Replay({DevWalk::Act("start menu Расстояние по прямой"), DevWalk::Act("pick object 3 way 0"),
+                           DevWalk::Act("Ctrl+Backspace on the input line"), DevWalk::Act("pick object 3 way 0"),
+                           DevWalk::Act("pick object 5 way 0")}),
+              "");
+}
+
+TEST(DevirevoravSequence, PrintedLinesReadBackAsTheirActions)
+{
+    const walk::Action value = DevWalk::Act("type value 3 417 [answers 99]: 12 Тс");
+    EXPECT_EQ(value.line, "type value 3 417");
+    EXPECT_EQ(value.a, 3);
+    EXPECT_EQ(value.b, 417);
+    EXPECT_EQ(value.answers, 99U);
+    EXPECT_EQ(DevWalk::Act("key Ctrl+F9").line, "key Ctrl+F9");
+    EXPECT_EQ(DevWalk::Act("pick object 812 way 2").a, 812);
+    EXPECT_EQ(DevWalk::Act("click caption 5 of grid 1").b, 1);
+    EXPECT_EQ(DevWalk::Act("menu Сервис/Настройки").line, "menu Сервис/Настройки");
+    EXPECT_THROW(DevWalk::Act("key Ctrl+Q"), std::invalid_argument);
+}
+
+} // namespace
