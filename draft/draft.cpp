@@ -1242,6 +1242,13 @@ void CICDraft::SendToTabViews(unsigned message, int lParam)
         m_pInterpreter->SendToTabViews(message, lParam);
 }
 
+void CICDraft::OnChangeRecord()
+{
+    CICDataSet::OnChangeRecord();
+    if (m_currentRecordWatcher)
+        m_currentRecordWatcher();
+}
+
 void CICDraft::BeforeEdit()
 {
     SendToDraftViews(WM_DRAFT_BEFORE_CHANGE, GetCurRecord());

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -289,7 +290,13 @@ public:
     QString GetTypeText(BYTE* record);
     QString GetInfoShowText(BYTE* record);
 
+    // Told each time another record becomes current, by the grid or by a
+    // lookup alike; a list that shows the draft through a filter learns so
+    // that a record it leaves out became current. One list at a time.
+    void SetCurrentRecordWatcher(std::function<void()> watcher) { m_currentRecordWatcher = std::move(watcher); }
+
     // Hooks of the data set.
+    void OnChangeRecord() override;
     void BeforeEdit() override;
     void BeforeDelete() override;
     void BeforePost(eDSState pending) override;
@@ -370,6 +377,7 @@ private:
     const BYTE* m_pFreshRecord = nullptr;
     // The record of a posted insert, between BeforePost and AfterPost.
     const BYTE* m_pPostedRecord = nullptr;
+    std::function<void()> m_currentRecordWatcher;
     void LearnAllRows() const;
 };
 

@@ -204,6 +204,8 @@ CDlgDraftShow::~CDlgDraftShow()
 void CDlgDraftShow::Release()
 {
     disconnect(m_grid, nullptr, this, nullptr);
+    if (m_pDraft != nullptr)
+        m_pDraft->SetCurrentRecordWatcher(nullptr);
     m_grid->SetDataSet(nullptr);
     if (m_pDraft != nullptr && m_pFilter != nullptr) {
         m_pDraft->SetFilter(nullptr);
@@ -265,7 +267,28 @@ bool CDlgDraftShow::Open(CICDraft* draft, int kind)
         move(x, y);
     m_grid->AutoSizeColumn(0);
     m_bActive = true;
+    // A master or the interpreter that looks an object up by name makes
+    // it current, shown here or not.
+    draft->SetCurrentRecordWatcher([this] { FollowCurrentRecord(); });
     return true;
+}
+
+bool CDlgDraftShow::IsCurrentShown() const
+{
+    if (m_pDraft == nullptr)
+        return false;
+    const int row = m_pDraft->GetCurRecord();
+    return row >= 0 && row < m_pDraft->GetNumRecords() && m_pDraft->GetRecordShowNumber(row) >= 0;
+}
+
+void CDlgDraftShow::FollowCurrentRecord()
+{
+    if (!m_bActive || m_pDraft == nullptr || m_pDraft->IsLockUpdate() || IsCurrentShown())
+        return;
+    // The object left is drawn as it is; nothing is highlighted, and the
+    // row keys and Ctrl+Space act on no other object than the current one.
+    if (m_grid->GetFocusCell().row >= m_grid->GetFixedRowCount())
+        m_grid->SetFocusCell(-1, -1);
 }
 
 int CDlgDraftShow::DraftRowAt(int gridRow) const
@@ -278,7 +301,8 @@ int CDlgDraftShow::DraftRowAt(int gridRow) const
 
 void CDlgDraftShow::PasteCurrentName()
 {
-    if (m_pDraft == nullptr || !m_appendToLine)
+    // An object the list leaves out is not named from it.
+    if (m_pDraft == nullptr || !m_appendToLine || !IsCurrentShown())
         return;
     CICDraftObject* object = m_pDraft->GetCurrentObject();
     if (object != nullptr)

@@ -101,6 +101,11 @@ private:
     CICLocateEdit* m_locateEdit = nullptr;
     // The draft row shown at a grid row (-1: none).
     int DraftRowAt(int gridRow) const;
+    // The draft's current record is one the list shows (the one it frames).
+    bool IsCurrentShown() const;
+    // Another record became current: one the list leaves out takes the
+    // frame away, as the grid itself hears only of the records it shows.
+    void FollowCurrentRecord();
 
     CICDraft* m_pDraft = nullptr;
     CICDoc* m_pDocument = nullptr;
