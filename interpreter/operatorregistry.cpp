@@ -348,8 +348,21 @@ bool RegisterOperators(CICOperatorDefinitions& catalogue)
 }
 
 namespace {
+
 std::atomic<int> g_catalogueReaders {0};
+
+// Every row of the table has its definition in the catalogue.
+bool HoldsAllDefinitions(const CICOperatorDefinitions& catalogue)
+{
+    if (catalogue.GetNumRecords() < kOperatorCount)
+        return false;
+    for (int row = 0; row < kOperatorCount; ++row)
+        if (catalogue.GetId(row) == uint32_t(kTable[row].id) && catalogue.GetDefinition(row) == nullptr)
+            return false;
+    return true;
 }
+
+} // namespace
 
 void AddCatalogueReaders(int count)
 {
@@ -366,7 +379,11 @@ bool RegisterOperatorsFor(CICInterpretator& interpreter)
         return true;
     }
     params->BuildOperatorCatalogue();
-    RegisterOperators(params->m_operators);
+    // The definitions are made once: the masters and operand lists of the
+    // documents open already point into them, and new ones would be the
+    // same.
+    if (!HoldsAllDefinitions(params->m_operators))
+        RegisterOperators(params->m_operators);
     params->MarkOperatorLists();
     params->ApplyDefaultOperandTables();
     interpreter.SetCatalogue(&params->m_operators);

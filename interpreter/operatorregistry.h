@@ -67,9 +67,10 @@ bool BuildOperatorGrammar(int id, CICOperatorDefinition& definition);
 // left alone (false then).
 bool RegisterOperators(CICOperatorDefinitions& catalogue);
 // What an interpreter does at construction: registers into the catalogue
-// of the application settings, lets the settings fill the kind list bits
-// and the operand input state again, and binds the interpreter to it. False
-// without application settings.
+// of the application settings when it lacks definitions (those it holds
+// stay, in use by the other documents' masters and operands), lets the
+// settings fill the kind list bits and the operand input state again, and
+// binds the interpreter to it. False without application settings.
 bool RegisterOperatorsFor(CICInterpretator& interpreter);
 // While helper threads read the application's catalogue (a model build),
 // new interpreters bind to it without giving it fresh definitions: the

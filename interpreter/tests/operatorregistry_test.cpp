@@ -300,9 +300,14 @@ TEST(RegistryForInterpreterTest, RegistersIntoTheSettingsCatalogue)
         EXPECT_EQ(segment->GetFlags(), 0x4002u | CICOperatorDefinition::KIND_BASIC);
         EXPECT_EQ(interpreter.FindOperatorDefinition(1003)->GetFlags(), 0x4002u | CICOperatorDefinition::KIND_HIDDEN);
         EXPECT_NE(segment->GetFirstOperand(), nullptr);
-        // A new interpreter registers by itself.
+        // A new interpreter registers by itself, into the definitions the
+        // first one's masters and operands hold; the settings mark their
+        // lists on them again.
+        params.SetOperatorLists({{1003}, {1002}, {}, {}});
         CICInterpretator another;
         EXPECT_EQ(another.GetCatalogue(), &params.m_operators);
+        EXPECT_EQ(another.FindOperatorDefinition(1002), segment);
+        EXPECT_EQ(segment->GetFlags(), 0x4002u | CICOperatorDefinition::KIND_HIDDEN);
         // While helper threads read the catalogue its definitions stay.
         const CICOperatorDefinition* inUse = another.FindOperatorDefinition(1002);
         kv::AddCatalogueReaders(1);
