@@ -836,13 +836,21 @@ int CICDataSet::GetLastRecord() const
 
 int CICDataSet::GetLastNotNullRecord() const
 {
-    for (int row = GetNumRecords() - 1; row >= 0; --row) {
-        BYTE* record = m_arRecords[size_t(row)];
-        for (CICField* field : m_arFields)
-            if (field->GetFieldKind() == fkData && !field->GetIsNull(record))
-                return row;
-    }
+    for (int row = GetNumRecords() - 1; row >= 0; --row)
+        if (HasValue(row))
+            return row;
     return -1;
+}
+
+bool CICDataSet::HasValue(int row) const
+{
+    if (row < 0 || row >= GetNumRecords())
+        return false;
+    BYTE* record = m_arRecords[size_t(row)];
+    for (CICField* field : m_arFields)
+        if (field->GetFieldKind() == fkData && !field->GetIsNull(record))
+            return true;
+    return false;
 }
 
 int CICDataSet::GetLastNotNullRecord(CICField* field) const

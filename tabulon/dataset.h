@@ -169,6 +169,8 @@ public:
     int GetFirstRecord() const;
     int GetLastRecord() const;
     int GetLastNotNullRecord() const;
+    // Some stored field of the row has a value.
+    bool HasValue(int row) const;
     int GetLastNotNullRecord(CICField* field) const;
     int GetNextShowRow(int row) const;
     int GetPriorShowRow(int row) const;

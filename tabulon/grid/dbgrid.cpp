@@ -466,7 +466,14 @@ void CICDbGrid::CallSelectList(const QString& text)
 void CICDbGrid::OnKeyDown(unsigned key, Qt::KeyboardModifiers modifiers)
 {
     if (key == VK_END && (modifiers & Qt::ControlModifier) && m_pDataSet != nullptr) {
-        const int record = m_pDataSet->GetLastNotNullRecord();
+        // The last shown record with a value: through a filter, a hidden
+        // record made current would take the row keys unseen.
+        int record = -1;
+        for (int position = m_pDataSet->GetNumShowRecords() - 1; position >= 0 && record < 0; --position) {
+            const int row = m_pDataSet->GetRecordRealNumber(position);
+            if (m_pDataSet->HasValue(row))
+                record = row;
+        }
         if (record >= 0) {
             // The row is left as any key leaves it: an edit going on (a list
             // passes the key on) ends in its own record and a pending one is

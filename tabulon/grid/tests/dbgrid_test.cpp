@@ -357,6 +357,42 @@ TEST(DbGridTest, CtrlEndGoesToTheLastRecordWithAValue)
     EXPECT_EQ(b.grid.GetFocusCell(), CCellID(3, 2));
 }
 
+// Ctrl+End through a filter lands on the last shown record with a value,
+// never on a record the grid does not show, where the row keys would act
+// unseen; with every record hidden it moves nothing.
+TEST(DbGridTest, CtrlEndThroughAFilterStaysOnShownRecords)
+{
+    struct Odd : CICDataSetFilter
+    {
+        bool none = false;
+        int FilterFunction(BYTE* record) override
+        {
+            auto* set = static_cast<CGridTestSet*>(m_pDataSet);
+            return !none && set->m_pId->GetAsInteger(record) % 2 == 1;
+        }
+    };
+    for (const bool none : {false, true}) {
+        SCOPED_TRACE(none ? "every record hidden" : "odd records shown");
+        Bound b(6);
+        b.ds.Append();   // an empty record at the end, shown by no filter
+        b.ds.Post();
+        auto* filter = new Odd;
+        filter->none = none;
+        b.ds.AddFilter(filter);
+        b.ds.SetFilter(filter);
+        b.grid.SetDataSet(&b.ds);
+        b.ds.First();
+        const int before = b.ds.GetCurRecord();
+        SendKey(&b.grid, Qt::Key_End, Qt::ControlModifier);
+        if (none) {
+            EXPECT_EQ(b.ds.GetCurRecord(), before);
+            continue;
+        }
+        EXPECT_EQ(b.ds.GetCurRecord(), 4);   // Id 5, the last odd one
+        EXPECT_EQ(b.grid.GetFocusCell().row, 3);
+    }
+}
+
 TEST(DbGridTest, UnbindingLeavesRowsAndForgetsTheDataSet)
 {
     auto b = std::make_unique<Bound>();

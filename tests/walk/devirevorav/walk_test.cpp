@@ -36,6 +36,14 @@ TEST(DevirevoravSequence, MeasuringMasterSteppedBackOverItsFirstPointEndsAsAFres
               "");
 }
 
+// The size-sign window shows the measures through a filter: Ctrl+End stays
+// on a shown row.
+TEST(DevirevoravSequence, CtrlEndInTheSizeSignWindowFramesAShownRecord)
+{
+    DevWalk walk;
+    EXPECT_EQ(walk.Replay({DevWalk::Act("menu Окно/Окно размерных признаков"), DevWalk::Act("key Ctrl+End")}), "");
+}
+
 TEST(DevirevoravSequence, PrintedLinesReadBackAsTheirActions)
 {
     const walk::Action value = DevWalk::Act("type value 3 417 [answers 99]: 12 Тс");
