@@ -286,6 +286,13 @@ void CICModelLadderon::GetBaseTrioValues(CICModelTrioDef& def) const
             m_Ladderon.GetParam3Value(m_arIndex[baseFullness]));
 }
 
+CICModelTrioDef CICModelLadderon::GetShownBaseTrio() const
+{
+    return CICModelTrioDef(m_Ladderon.GetSizes().value(m_arIndex[baseSize]),
+                           m_Ladderon.GetHeights().value(m_arIndex[baseHeight]),
+                           m_Ladderon.GetFullnesses().value(m_arIndex[baseFullness]));
+}
+
 void CICModelLadderon::SetTriosFromModel(const CICModel& model)
 {
     m_arTrios.clear();

@@ -140,7 +140,13 @@ public:
     virtual int Compare(const CICModelLadderon& other) const;
 
     void Clear();
+    // The values at the three base indexes; an index outside its list is
+    // an invalid argument.
     void GetBaseTrioValues(CICModelTrioDef& def) const;
+    // The same for a dialog to show or offer: a set file changed since the
+    // indexes were stored may have fewer values, and an index outside its
+    // list gives an empty value.
+    CICModelTrioDef GetShownBaseTrio() const;
     void SetTriosFromModel(const CICModel& model);
     // A reference to a rule table names it with its extension ".rul"; any
     // other name is a set of the size-sign folder.

@@ -422,7 +422,7 @@ void CICDlgMeasureRealValuesDefinitions::OnAdd()
         return;
     CICModelTrioDef trio;
     if (m_pLadderon != nullptr)
-        m_pLadderon->GetBaseTrioValues(trio);
+        trio = m_pLadderon->GetShownBaseTrio();
     CICDlgChangeTrioDef dialog(this);
     dialog.SetLadderon(m_pLadderon);
     dialog.SetTrioDef(trio);

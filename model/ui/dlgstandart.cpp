@@ -40,20 +40,6 @@ QString BaseOf(const CICLadderon& set, int p)
     return p == 0 ? set.GetParam1Base() : p == 1 ? set.GetParam2Base() : set.GetParam3Base();
 }
 
-// The set's base trio; a value whose index lies outside its list (a set
-// file changed since) is empty.
-CICModelTrioDef BaseTrioOf(const CICModelLadderon& set)
-{
-    QString values[3];
-    for (int p = 0; p < 3; ++p) {
-        const QStringList& list = ValuesOf(set.GetLadderon(), p);
-        const int index = set.GetIndex(kIndexOf[p][0]);
-        if (index >= 0 && index < list.size())
-            values[p] = list[index];
-    }
-    return CICModelTrioDef(values[0], values[1], values[2]);
-}
-
 } // namespace
 
 CDlgStandart::CDlgStandart(QWidget* parent) : QDialog(parent)
@@ -371,7 +357,7 @@ void CDlgStandart::BuildTriosFromSet()
     m_arTrios.clear();
     const CICModelLadderon& ref = *Set();
     const CICLadderon& set = ref.GetLadderon();
-    const CICModelTrioDef base = BaseTrioOf(ref);
+    const CICModelTrioDef base = ref.GetShownBaseTrio();
     const int flags = int(ref.m_nFlags);
     for (int s = ref.GetIndex(I::minSize); s <= ref.GetIndex(I::maxSize); ++s)
         for (int h = ref.GetIndex(I::minHeight); h <= ref.GetIndex(I::maxHeight); ++h)
@@ -396,7 +382,7 @@ void CDlgStandart::BuildTriosFromCombos()
 {
     m_arTrios.clear();
     const CICLadderon& set = Set()->GetLadderon();
-    const CICModelTrioDef base = BaseTrioOf(*Set());
+    const CICModelTrioDef base = Set()->GetShownBaseTrio();
     const int flags = (m_invalid->isChecked() ? 1 : 0) | (m_beyond->isChecked() ? 2 : 0);
     int idx[9];
     Collect(0, idx);

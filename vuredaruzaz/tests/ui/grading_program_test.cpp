@@ -8,14 +8,18 @@
 #include "gradingsizes.h"
 
 #include "model/formulas.h"
+#include "model/measuredialogrules.h"
 #include "model/measurereport.h"
 #include "model/model.h"
 #include "model/ui/dlgaccordance.h"
 #include "model/ui/dlgaltladderon.h"
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
+#include "model/ui/dlgtrio.h"
 #include "model/tests/ladderonsample.h"
 #include "platform/paths.h"
+#include "settings/registry.h"
+#include "settings/tests/ui/modalanswer.h"
 #include "settings/usersizesign.h"
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
@@ -33,6 +37,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -597,10 +603,16 @@ TEST_F(GradingProgramTest, AnotherSetRebuiltGivesTheModelItsMeasurements)
 // The model's set file changed since it was graded: its heights no longer
 // reach the stored base height. The algorithm runs, and the grading dialog
 // opens whole, the height combos blank, without RUL or the alternative
-// part, each twice, with nothing said but the rebuild question.
+// part; the real values of "Табель мер" offer a trio to add; each twice,
+// with nothing said but the rebuild question.
 TEST_F(GradingProgramTest, BaseBeyondTheSetsListsLeavesItsValueEmpty)
 {
     const OtherSetFile other;
+    // The real values of a measurement sheet are a module of their own.
+    CRegistry registry(kv::RegHive::LocalMachine);
+    ASSERT_TRUE(registry.WriteDword(m_params->GetModuleKey(), QStringLiteral("EnableRealValues"), 1));
+    const std::unique_ptr<void, std::function<void(void*)>> realValuesOff(
+        this, [&](void*) { registry.Delete(m_params->GetModuleKey(), QStringLiteral("EnableRealValues")); });
     BuildQuickModel(1);
     ASSERT_EQ(m_doc->m_model.GetTrioCount(), 2);
     CICModelLadderon& set = m_doc->m_model.GetMainLadderon();
@@ -621,6 +633,25 @@ TEST_F(GradingProgramTest, BaseBeyondTheSetsListsLeavesItsValueEmpty)
         // Only the question whether to build the model again.
         EXPECT_EQ(Shown().size(), 1) << Shown().join('|').toStdString();
         kv::CurrentRecordingService()->Clear();
+        // "Табель мер" → "Реальные значения" → "Добавить" offers the trio
+        // to add.
+        bool offered = false;
+        m_steps->Answer<CDlgMeasureReport>([&](CDlgMeasureReport* sheet) {
+            m_steps->Answer<CICDlgMeasureRealValuesDefinitions>([&](CICDlgMeasureRealValuesDefinitions* trios) {
+                m_steps->Answer<CICDlgChangeTrioDef>([&offered](CICDlgChangeTrioDef* trio) {
+                    offered = true;
+                    trio->reject();
+                });
+                ClickDialogButton(*trios, QStringLiteral("Добавить"));
+                ClickDialogButton(*trios, QStringLiteral("Закрыть"));
+            });
+            ASSERT_NE(sheet->Button(IDC_SHEET_REAL_VALUES), nullptr);
+            QTest::mouseClick(sheet->Button(IDC_SHEET_REAL_VALUES), Qt::LeftButton);
+            sheet->reject();
+        });
+        m_app->MainFrame()->MenuCommand(32957)->trigger();
+        EXPECT_TRUE(offered) << time;
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
     }
 }
 
