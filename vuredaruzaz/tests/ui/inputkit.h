@@ -8,8 +8,10 @@
 #include "draft/draft.h"
 #include "geometry/geomline.h"
 #include "geometry/geompoint.h"
+#include "tabulon/grid/dbgrid.h"
 #include "views/ui/draftview.h"
 #include "vuredaruzaz/ui/mainframe.h"
+#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
 
 #include <QLineEdit>
@@ -59,6 +61,18 @@ inline void PickInView(CICDraftView* view, CICDraft& draft, const QString& name,
     } else {
         FAIL() << name.toStdString();
     }
+}
+
+// The palette that opens next answered with the operator of that name,
+// searched for and chosen by Enter.
+inline void ChooseInPalette(ModalSteps& steps, const QString& name)
+{
+    steps.Answer<vuredaruzaz::CDlgOperators>([name](vuredaruzaz::CDlgOperators* dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        Type(dialog->LocateEdit(), name);
+        dialog->Grid()->setFocus();
+        QTest::keyClick(dialog->Grid(), Qt::Key_Return);
+    });
 }
 
 } // namespace kvtest

@@ -3,7 +3,7 @@
 // marks and highlights of those steps, and the inputs entered again give
 // the row a straight run gives.
 
-#include "shelltestkit.h"
+#include "inputkit.h"
 
 #include "draft/draft.h"
 #include "geometry/geomline.h"
@@ -18,7 +18,6 @@
 #include "tabulon/grid/dbgrid.h"
 #include "vuredaruzaz/ui/algdialogs.h"
 #include "vuredaruzaz/ui/namelists.h"
-#include "vuredaruzaz/ui/operatorpalette.h"
 #include "vuredaruzaz/ui/outputbar.h"
 #include "vuredaruzaz/ui/settingsdlgs.h"
 
@@ -233,12 +232,7 @@ public:
     void FromPalette(Qt::Key digit, const QString& name)
     {
         m_params->m_bAutoStartMaster = 1;
-        m_steps->Answer<vuredaruzaz::CDlgOperators>([name](vuredaruzaz::CDlgOperators* dialog) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-            Type(dialog->LocateEdit(), name);
-            dialog->Grid()->setFocus();
-            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
-        });
+        ChooseInPalette(*m_steps, name);
         QTest::keyClick(Input(), digit, Qt::AltModifier);
         ReleaseCtrl();
         WaitNoDialog();
