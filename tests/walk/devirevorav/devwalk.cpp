@@ -743,6 +743,11 @@ QString DevWalk::Check(const walk::Action& action)
     else if (master.masters.size() == 1 && m_masterBefore.masters == master.masters) {
         const int before = int(TopInputs(m_masterBefore).size());
         const int after = int(TopInputs(master).size());
+        // Inputs an action gave together were typed, not picked.
+        for (int given = before + 1; given <= after; ++given) {
+            m_master.pickedAt.remove(given);
+            m_master.lineAtInput.remove(given);
+        }
         if (after == before + 1) {
             m_master.lineAtInput[after] = action.kind == kValue ? m_typed : m_lineBefore;
             if (action.kind == kPick)
@@ -849,12 +854,19 @@ void DevWalk::GiveInput(const MasterRun& run, int number, const QString& text)
     for (int r = 0; picked != run.pickedAt.constEnd() && draft != nullptr && r < draft->GetNumRecords(); ++r)
         if (draft->GetNameAt(r) == picked->first)
             row = r;
-    if (row >= 0 && ClickObject(row, picked->second))
+    // The master now running is the one given this input: a later step
+    // back over it shows the line as it stood here.
+    const QString line = ReadMasterState(App()).typed;
+    if (row >= 0 && ClickObject(row, picked->second)) {
+        m_master.lineAtInput[number] = line;
         return;
+    }
     input->setFocus();
     for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
         QTest::keyClick(input, Qt::Key_Backspace);
     walk::TypeText(text, input);
+    m_master.lineAtInput[number] = ReadMasterState(App()).typed;
+    m_master.pickedAt.remove(number);
     QTest::keyClick(input, Qt::Key_Return);
 }
 

@@ -44,6 +44,27 @@ TEST(DevirevoravSequence, CtrlEndInTheSizeSignWindowFramesAShownRecord)
     EXPECT_EQ(walk.Replay({DevWalk::Act("menu Окно/Окно размерных признаков"), DevWalk::Act("key Ctrl+End")}), "");
 }
 
+// Each step back shows the line as it stood when the input it takes back
+// was given, also after the first step back.
+TEST(DevirevoravSequence, SecondStepBackShowsTheLineOfItsOwnInput)
+{
+    DevWalk walk;
+    EXPECT_EQ(walk.Replay({DevWalk::Act("start menu Расстояние по кривой"), DevWalk::Act("type value 0 0"),
+                           DevWalk::Act("pick object 0 way 0"), DevWalk::Act("pick object 0 way 0"),
+                           DevWalk::Act("Ctrl+Backspace on the input line"),
+                           DevWalk::Act("Ctrl+Backspace on the input line")}),
+              "");
+}
+
+TEST(DevirevoravSequence, StepBackOverATypedInputAfterAStepBackOverAPick)
+{
+    DevWalk walk;
+    EXPECT_EQ(walk.Replay({DevWalk::Act("start palette Основные операторы [answers 429194097]"),
+                           DevWalk::Act("pick object 0 way 0"), DevWalk::Act("Ctrl+Backspace on the input line"),
+                           DevWalk::Act("type row 3 1"), DevWalk::Act("Ctrl+Backspace on the input line")}),
+              "");
+}
+
 TEST(DevirevoravSequence, PrintedLinesReadBackAsTheirActions)
 {
     const walk::Action value = DevWalk::Act("type value 3 417 [answers 99]: 12 Тс");
