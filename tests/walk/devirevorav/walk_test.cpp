@@ -65,6 +65,17 @@ TEST(DevirevoravSequence, StepBackOverATypedInputAfterAStepBackOverAPick)
               "");
 }
 
+// Not mended yet: with «Показ» open the step back leaves the list's object
+// shown as picked where a fresh master shows the pick that is left.
+TEST(DevirevoravSequence, DISABLED_StepBackWithTheObjectListOpenLeavesTheMarksOfAFreshMaster)
+{
+    DevWalk walk;
+    EXPECT_EQ(walk.Replay({DevWalk::Act("menu Вид/Показать все"), DevWalk::Act("start menu Расстояние по кривой"),
+                           DevWalk::Act("pick object 0 way 0"), DevWalk::Act("pick object 11 way 0"),
+                           DevWalk::Act("Ctrl+Backspace on the input line")}),
+              "");
+}
+
 TEST(DevirevoravSequence, PrintedLinesReadBackAsTheirActions)
 {
     const walk::Action value = DevWalk::Act("type value 3 417 [answers 99]: 12 Тс");
