@@ -2,6 +2,7 @@
 // document keeps its own master, which goes on when its window is in
 // front again.
 
+#include "inputkit.h"
 #include "shelltestkit.h"
 
 #include "draft/draft.h"
@@ -35,12 +36,7 @@ protected:
     void StartFromMenu(const QString& name)
     {
         m_params->m_bAutoStartMaster = 1;
-        m_steps->Answer<vuredaruzaz::CDlgOperators>([name](vuredaruzaz::CDlgOperators* dialog) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-            Type(dialog->LocateEdit(), name);
-            dialog->Grid()->setFocus();
-            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
-        });
+        ChooseInPalette(*m_steps, name);
         ChooseInMenu(QStringLiteral("Мастера"), QStringLiteral("Все операторы"));
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
         InFront();

@@ -43,12 +43,7 @@ protected:
     void StartFromPalette(const QString& name)
     {
         m_params->m_bAutoStartMaster = 1;
-        m_steps->Answer<vuredaruzaz::CDlgOperators>([name](vuredaruzaz::CDlgOperators* dialog) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-            Type(dialog->LocateEdit(), name);
-            dialog->Grid()->setFocus();
-            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
-        });
+        ChooseInPalette(*m_steps, name);
         QApplication::setActiveWindow(m_app->MainFrame());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_app->MainFrame()));
         QTest::keyClick(InputLine(*m_app), Qt::Key_1, Qt::AltModifier);
