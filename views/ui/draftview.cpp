@@ -705,10 +705,16 @@ int CICDraftView::OnMessage(unsigned message, int wParam, int lParam)
         if (lParam < 0)
             return master ? (update(), 0) : -1;
         if (lParam < draft->GetNumRecords()) {
-            // Drawn plainly, the object is no longer highlighted.
-            std::erase_if(m_overlay, [lParam](const std::pair<int, int>& shown) { return shown.first == lParam; });
-            std::erase(m_identifiedRows, lParam);
-            std::erase(m_pickRows, lParam);
+            if (wParam == 1) {
+                // A list left the object: its own mark goes, while a
+                // master's pick or highlight of the object stays.
+                std::erase(m_overlay, std::pair<int, int>(lParam, kListMark));
+            } else {
+                // Drawn plainly, the object is no longer highlighted.
+                std::erase_if(m_overlay, [lParam](const std::pair<int, int>& shown) { return shown.first == lParam; });
+                std::erase(m_identifiedRows, lParam);
+                std::erase(m_pickRows, lParam);
+            }
             const CICSheet* sheet = draft->GetSheetOfRow(lParam);
             if (sheet != nullptr) {
                 if (wParam == 0 && draft->GetCurrentSheetIndex() != m_nShownSheet && draft->GetCurrentSheetIndex() >= 0)
@@ -747,7 +753,7 @@ int CICDraftView::OnMessage(unsigned message, int wParam, int lParam)
             return 0;
         }
         if (lParam < draft->GetNumRecords() && IsOnShownSheet(draft, lParam)) {
-            m_overlay.emplace_back(lParam, 2);
+            m_overlay.emplace_back(lParam, wParam == 1 ? kListMark : kMasterMark);
             update();
         }
         return 0;
@@ -1028,12 +1034,13 @@ int CICDraftView::RowOf(CICDraft* draft, const CICDraftObject* object)
     return -1;
 }
 
-bool CICDraftView::IsRowHighlighted(int row) const
+bool CICDraftView::IsRowHighlighted(int row, bool listMarks) const
 {
     return std::find(m_pickRows.begin(), m_pickRows.end(), row) != m_pickRows.end()
         || std::find(m_identifiedRows.begin(), m_identifiedRows.end(), row) != m_identifiedRows.end()
-        || std::any_of(m_overlay.begin(), m_overlay.end(),
-                       [row](const std::pair<int, int>& shown) { return shown.first == row; });
+        || std::any_of(m_overlay.begin(), m_overlay.end(), [row, listMarks](const std::pair<int, int>& shown) {
+               return shown.first == row && (listMarks || shown.second != kListMark);
+           });
 }
 
 void CICDraftView::DropIdentification()
@@ -1113,7 +1120,7 @@ void CICDraftView::HighlightRow(CICDraft* draft, CICDraftObject* object)
 {
     const int row = RowOf(draft, object);
     if (row >= 0)
-        m_overlay.emplace_back(row, 2);
+        m_overlay.emplace_back(row, kMasterMark);
 }
 
 namespace {

@@ -294,8 +294,9 @@ public:
             texts << label.text;
         return texts;
     }
-    // Whether the object of the draft row is shown highlighted.
-    bool IsRowHighlighted(int row) const;
+    // Whether the object of the draft row is shown highlighted; without
+    // listMarks, the marks of the object lists do not count.
+    bool IsRowHighlighted(int row, bool listMarks = true) const;
     // The highlights of the picks handed to masters go (their master has
     // ended).
     void DropPickHighlights();
@@ -410,7 +411,9 @@ private:
     std::vector<int> m_identifiedRows;
     QString m_strHint;
     // Objects drawn on the overlay by the object messages since the last
-    // full paint, with their colour mode.
+    // full paint, with who marked them: an object list (its focused
+    // object) or a master.
+    enum : int { kListMark = 1, kMasterMark = 2 };
     std::vector<std::pair<int, int>> m_overlay;
     // Rows of the objects picked for a master, highlighted until the master
     // ends.

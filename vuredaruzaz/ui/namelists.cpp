@@ -169,7 +169,7 @@ void ShowDraftRowInViews(CICDoc& doc, CICDraft& draft, int row, bool highlight)
     const QString views = QStringLiteral("CICDraftView");
     doc.SendMessageToViews(WM_DRAW_OBJECT, row, views, 1);
     if (highlight)
-        doc.SendMessageToViews(WM_HIGHLIGHT_OBJECT, row, views);
+        doc.SendMessageToViews(WM_HIGHLIGHT_OBJECT, row, views, 1);
 }
 
 CDlgDraftShow::CDlgDraftShow(QWidget* parent) : QDialog(parent), m_grid(new CICDbGrid(this)), m_locateEdit(new CICLocateEdit(this))

@@ -453,7 +453,7 @@ void CICDlgGridEditOperator::ShowNamedObjects(const QString& text, bool highligh
             continue;
         m_pDocument->SendMessageToViews(WM_DRAW_OBJECT, row, QStringLiteral("CICDraftView"), 1);
         if (highlight)
-            m_pDocument->SendMessageToViews(WM_HIGHLIGHT_OBJECT, row, QStringLiteral("CICDraftView"), 0);
+            m_pDocument->SendMessageToViews(WM_HIGHLIGHT_OBJECT, row, QStringLiteral("CICDraftView"), 1);
     }
 }
 

@@ -46,11 +46,13 @@ MasterState ReadMasterState(CVuredaruzazApp& app)
     }
     // Several marks of one step come in no fixed order.
     std::sort(state.marks.begin(), state.marks.end());
+    // The mark of an object list follows the draft's current object, which
+    // the list frames; it is not the master's.
     CICDraft* draft = doc->GetCurrentDraft();
     if (CICDocViews* views = app.ViewsOf(doc); views != nullptr && draft != nullptr)
         for (CICTabView* tabs : views->TabViews())
             for (int row = 0; row < draft->GetNumRecords(); ++row)
-                if (tabs->GetChild()->IsRowHighlighted(row) && !state.picks.contains(draft->GetNameAt(row)))
+                if (tabs->GetChild()->IsRowHighlighted(row, false) && !state.picks.contains(draft->GetNameAt(row)))
                     state.picks << draft->GetNameAt(row);
     return state;
 }

@@ -67,7 +67,7 @@ TEST(DevirevoravSequence, StepBackOverATypedInputAfterAStepBackOverAPick)
 
 // Not mended yet: with «Показ» open the step back leaves the list's object
 // shown as picked where a fresh master shows the pick that is left.
-TEST(DevirevoravSequence, DISABLED_StepBackWithTheObjectListOpenLeavesTheMarksOfAFreshMaster)
+TEST(DevirevoravSequence, StepBackWithTheObjectListOpenLeavesTheMarksOfAFreshMaster)
 {
     DevWalk walk;
     EXPECT_EQ(walk.Replay({DevWalk::Act("menu Вид/Показать все"), DevWalk::Act("start menu Расстояние по кривой"),

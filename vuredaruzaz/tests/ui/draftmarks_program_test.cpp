@@ -77,6 +77,16 @@ protected:
         ASSERT_NE(p, nullptr);
         QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, m_view->WorldToClient(p->x, p->y).toPoint());
     }
+    // A list of the draft's objects opened by its command in "Вид".
+    CDlgDraftShow* OpenList(int command)
+    {
+        m_app->MainFrame()->UpdateCommandStates();
+        m_app->MainFrame()->Action(command)->trigger();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<CDlgDraftShow*>(window); shown != nullptr && shown->isVisible())
+                return shown;
+        return nullptr;
+    }
     // The names of the draft's objects shown highlighted.
     QStringList Highlighted() const
     {
@@ -144,12 +154,7 @@ TEST_F(DraftMarksTest, AListsMarkEndsWithItsWindow)
 {
     for (int use = 0; use < 2; ++use) {
         SCOPED_TRACE(use);
-        m_app->MainFrame()->UpdateCommandStates();
-        m_app->MainFrame()->Action(32825)->trigger();
-        CDlgDraftShow* list = nullptr;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* shown = qobject_cast<CDlgDraftShow*>(window); shown != nullptr && shown->isVisible())
-                list = shown;
+        CDlgDraftShow* list = OpenList(32825);
         ASSERT_NE(list, nullptr);
         CICDbGrid* grid = list->Grid();
         QRect cell;
@@ -165,6 +170,47 @@ TEST_F(DraftMarksTest, AListsMarkEndsWithItsWindow)
         }
         EXPECT_EQ(Highlighted(), QStringList());
         Key(Qt::Key_F5, Qt::ControlModifier);
+        EXPECT_EQ(Highlighted(), QStringList());
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
+}
+
+// A point picked for "Расстояние по прямой" stays marked while the focus
+// of "Показать точки" passes over it and on, and after the list closes.
+TEST_F(DraftMarksTest, APickStaysMarkedWhenAListsFocusLeavesIt)
+{
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use);
+        m_app->MainFrame()->UpdateCommandStates();
+        QWidget* button = ToolButtonOf(m_app->MainFrame(), 32821);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_NE(m_doc->m_interpreter.GetActiveMaster(), nullptr);
+        ClickPoint(QStringLiteral("Тсш"));
+        ASSERT_EQ(Highlighted(), QStringList {QStringLiteral("Тсш")});
+
+        CDlgDraftShow* list = OpenList(32824);
+        ASSERT_NE(list, nullptr);
+        CICDraft& draft = m_doc->m_draft;
+        ASSERT_NE(draft.FindObject(QStringLiteral("Тсш")), nullptr);
+        const int shown = draft.GetRecordShowNumber(draft.GetCurRecord());
+        ASSERT_GE(shown, 0);
+        CICDbGrid* grid = list->Grid();
+        grid->EnsureVisible(grid->GetFixedRowCount() + shown, 1);
+        QRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount() + shown, 1, &cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, shown + 1 < draft.GetNumShowRecords() ? Qt::Key_Down : Qt::Key_Up);
+        const QString next = draft.GetNameAt(draft.GetCurRecord());
+        ASSERT_NE(next, QStringLiteral("Тсш"));
+        EXPECT_EQ(Highlighted().size(), 2);
+        EXPECT_TRUE(Highlighted().contains(QStringLiteral("Тсш")));
+        EXPECT_TRUE(Highlighted().contains(next));
+        QTest::keyClick(grid, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }));
+        EXPECT_EQ(Highlighted(), QStringList {QStringLiteral("Тсш")});
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
         EXPECT_EQ(Highlighted(), QStringList());
     }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('|').toStdString();
