@@ -714,6 +714,7 @@ int CICDraftView::OnMessage(unsigned message, int wParam, int lParam)
                 std::erase_if(m_overlay, [lParam](const std::pair<int, int>& shown) { return shown.first == lParam; });
                 std::erase(m_identifiedRows, lParam);
                 std::erase(m_pickRows, lParam);
+                std::erase(m_linePickRows, lParam);
             }
             const CICSheet* sheet = draft->GetSheetOfRow(lParam);
             if (sheet != nullptr) {
@@ -1060,6 +1061,7 @@ void CICDraftView::DropDraftMarks()
 
 void CICDraftView::DropPickHighlights()
 {
+    m_linePickRows.clear();
     if (m_pickRows.empty())
         return;
     m_pickRows.clear();
@@ -1078,6 +1080,11 @@ void CICDraftView::ForgetRefusedPick(const CICDraftObject* object)
 
 void CICDraftView::KeepPicksNamedIn(const QStringList& inputs)
 {
+    // The step back took the line's text, and with it the picks on it.
+    for (const int row : m_linePickRows)
+        if (const auto it = std::find(m_pickRows.rbegin(), m_pickRows.rend(), row); it != m_pickRows.rend())
+            m_pickRows.erase(std::next(it).base());
+    m_linePickRows.clear();
     CICDraft* draft = GetShownDraft();
     if (draft == nullptr || m_pickRows.empty())
         return;
@@ -1093,6 +1100,37 @@ void CICDraftView::KeepPicksNamedIn(const QStringList& inputs)
     const size_t before = m_pickRows.size();
     std::erase_if(m_pickRows, [&](int row) { return row >= draft->GetNumRecords() || !named(draft->GetNameAt(row)); });
     if (m_pickRows.size() != before)
+        update();
+}
+
+void CICDraftView::SettleLinePicks(const QString& taken)
+{
+    CICDraft* draft = GetShownDraft();
+    if (draft == nullptr || m_linePickRows.empty()) {
+        m_linePickRows.clear();
+        return;
+    }
+    // The name as a whole word of the text: "Тс" names no part of "Тсш".
+    const auto named = [&taken](const QString& name) {
+        const auto isNamePart = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+        for (qsizetype at = taken.indexOf(name); at >= 0 && !name.isEmpty(); at = taken.indexOf(name, at + 1)) {
+            const qsizetype end = at + name.size();
+            if ((at == 0 || !isNamePart(taken[at - 1])) && (end == taken.size() || !isNamePart(taken[end])))
+                return true;
+        }
+        return false;
+    };
+    bool changed = false;
+    for (const int row : m_linePickRows) {
+        if (row < draft->GetNumRecords() && named(draft->GetNameAt(row)))
+            continue;
+        if (const auto it = std::find(m_pickRows.rbegin(), m_pickRows.rend(), row); it != m_pickRows.rend()) {
+            m_pickRows.erase(std::next(it).base());
+            changed = true;
+        }
+    }
+    m_linePickRows.clear();
+    if (changed)
         update();
 }
 
@@ -1299,10 +1337,14 @@ QString CICDraftView::OnPick(QPoint pixel, int mask, const QString& letterIn, in
     QString text;
     if (!PickForMaster(draft, hit, mode, text))
         return QString();
+    // A value's operand goes onto the input line, to be taken with Enter.
+    const bool onLine = mode >= 3 && mode <= 5;
     if (!m_pDocument->PassPickToMaster(text)) {
         ForgetRefusedPick(hit.object);
         return QString();
     }
+    if (const int row = RowOf(draft, hit.object); onLine && row >= 0)
+        m_linePickRows.push_back(row);
     return text;
 }
 

@@ -307,8 +307,12 @@ public:
     // earlier pick of the same object keeps its own.
     void ForgetRefusedPick(const CICDraftObject* object);
     // After a step back: only the picks that the master's inputs still name
-    // stay highlighted.
+    // stay highlighted. A pick still waiting on the input line goes with
+    // the line's text.
     void KeepPicksNamedIn(const QStringList& inputs);
+    // The master took the input line's text: a pick that went onto the line
+    // (a value's operand) stays highlighted only when the text names it.
+    void SettleLinePicks(const QString& taken);
     // Forgets the pressed buttons: the release of a press that already gave
     // a master its input picks nothing more.
     void ReleaseButtons()
@@ -418,4 +422,7 @@ private:
     // Rows of the objects picked for a master, highlighted until the master
     // ends.
     std::vector<int> m_pickRows;
+    // Of those, the picks written onto the input line that no Enter has
+    // taken yet.
+    std::vector<int> m_linePickRows;
 };

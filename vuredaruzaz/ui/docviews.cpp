@@ -382,9 +382,16 @@ bool CICDocViews::PassPickToMaster(const QString& text)
 
 void CICDocViews::PassInputToMaster(const QString& text)
 {
-    Report([&] { m_pDoc->m_interpreter.PassTextToActiveMaster(text); });
+    if (Report([&] { m_pDoc->m_interpreter.PassTextToActiveMaster(text); }))
+        SettleLinePicks(text);
     if (CVuredaruzazApp* app = CVuredaruzazApp::Instance())
         app->AfterMasterStep();
+}
+
+void CICDocViews::SettleLinePicks(const QString& taken)
+{
+    for (CICTabView* tabs : TabViews())
+        tabs->GetChild()->SettleLinePicks(taken);
 }
 
 void CICDocViews::StepBackMaster()

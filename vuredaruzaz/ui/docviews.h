@@ -145,6 +145,9 @@ public:
     // The running master's step back (Ctrl+Backspace); the picks it took
     // back are no longer shown as picked.
     void StepBackMaster();
+    // The master took the input line's text: the picks written onto the
+    // line that it does not name are no longer shown as picked.
+    void SettleLinePicks(const QString& taken);
     bool ChooseModuleFile(QString& path) override;
     QString GetAlgorithmPath() const override;
     void SetModuleParamValues(const QString& module, const QStringList& values) override;

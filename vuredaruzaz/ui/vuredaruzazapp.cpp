@@ -262,6 +262,8 @@ int CVuredaruzazApp::InitInstance(const QStringList& args)
         if (doc == nullptr || doc->m_interpreter.GetActiveMaster() == nullptr)
             return Answer::NoMaster;
         const bool accepted = CICDocViews::Report([&] { doc->m_interpreter.PassTextToActiveMaster(text); });
+        if (CICDocViews* views = ViewsOf(doc); accepted && views != nullptr)
+            views->SettleLinePicks(text);
         AfterMasterStep();
         return accepted ? Answer::Accepted : Answer::Refused;
     };

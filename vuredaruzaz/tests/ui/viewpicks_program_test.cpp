@@ -157,9 +157,17 @@ TEST_F(ViewPicksProgramTest, CoincidentPointsAreOfferedAndCancelPicksNothing)
 }
 
 // A distance asked (pick modes 3 to 5): a click on a point puts its name on the
-// input line after a blank, and only Enter hands the line to the master.
+// input line after a blank, and only Enter hands the line to the master. The
+// point stays marked as picked only when the text the master took names it.
 TEST_F(ViewPicksProgramTest, PickForANumberWaitsOnTheInputLineForEnter)
 {
+    const auto marked = [this](const QString& name) {
+        const CICDraft& draft = m_doc->m_draft;
+        for (int row = 0; row < draft.GetNumRecords(); ++row)
+            if (draft.GetNameAt(row) == name)
+                return m_view->IsRowHighlighted(row);
+        return false;
+    };
     Draw(SmoothLineRows());
     // Without the measuring masters started by a pick.
     CICViewSettings::Current().autoStartMeasure = 0;
@@ -178,10 +186,25 @@ TEST_F(ViewPicksProgramTest, PickForANumberWaitsOnTheInputLineForEnter)
         ClickOn(QStringLiteral("B"), Qt::LeftButton);
         EXPECT_EQ(m_app->GetInputText(), QStringLiteral("|A B"));
         EXPECT_EQ(master->GetInputCount(), before);
-        // Enter hands over what the line holds then.
+        EXPECT_TRUE(marked(QStringLiteral("B")));
+        // Enter hands over what the line holds then: the pick typed over
+        // is no longer marked.
         AnswerOnInputLine(*m_app, QStringLiteral("5"));
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
         EXPECT_EQ(master->GetInputCount(), before + 1);
+        EXPECT_FALSE(marked(QStringLiteral("B")));
+        // Again, the pick taken with the line: it stays marked.
+        StepBackOnInputLine(*m_app);
+        ASSERT_EQ(master->GetInputCount(), before);
+        for (int guard = 0; guard < 100 && !m_app->GetInputText().isEmpty(); ++guard)
+            QTest::keyClick(Input(), Qt::Key_Backspace);
+        Type(Input(), QStringLiteral("|A;"));
+        ClickOn(QStringLiteral("B"), Qt::LeftButton);
+        Type(Input(), QStringLiteral("|"));
+        QTest::keyClick(Input(), Qt::Key_Return);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
+        EXPECT_EQ(master->GetInputCount(), before + 1);
+        EXPECT_TRUE(marked(QStringLiteral("B")));
         QTest::keyClick(Input(), Qt::Key_Escape);
         EXPECT_EQ(m_doc->m_interpreter.GetActiveMaster(), nullptr);
     }
