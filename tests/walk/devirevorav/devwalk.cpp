@@ -598,7 +598,7 @@ void DevWalk::TypeValue(int kind, int number)
         break;
     }
     walk::TypeText(text, input);
-    m_typed = input->text();
+    m_typed = App().GetInputText();
     // The last kind leaves the text on the line.
     if (kind != 4)
         QTest::keyClick(input, Qt::Key_Return);
@@ -882,6 +882,20 @@ QString DevWalk::FeedFresh(const MasterRun& run, const QStringList& inputs)
         if (taken != inputs.mid(0, taken.size()))
             return QStringLiteral("a fresh master takes [%1] by itself where the master stepped back over took [%2]")
                 .arg(taken.join(QStringLiteral("] [")), inputs.mid(0, taken.size()).join(QStringLiteral("] [")));
+        // A helper the master opened by itself (a direction after a point)
+        // is closed with Enter on an empty line, as a user does who gives
+        // the master its input without it: the input is the master's own.
+        for (int guard = 0; guard < 4 && ReadMasterState(App()).masters.size() > 1; ++guard) {
+            QLineEdit* line = App().MainFrame()->OutputBar()->Input();
+            line->setFocus();
+            for (int keys = 0; keys < 200 && !line->text().isEmpty() && line->cursorPosition() > 0; ++keys)
+                QTest::keyClick(line, Qt::Key_Backspace);
+            QTest::keyClick(line, Qt::Key_Return);
+            walk::Settle();
+        }
+        if (TopInputs(ReadMasterState(App())) != taken)
+            return QStringLiteral("a helper of a fresh master, closed with Enter, changed its inputs [%1]")
+                .arg(taken.join(QStringLiteral("] [")));
         const QString text = inputs[taken.size()];
         GiveInput(run, int(taken.size()) + 1, text);
         walk::Settle();

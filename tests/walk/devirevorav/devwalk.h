@@ -132,7 +132,8 @@ private:
     QString m_contextBefore;
     MasterState m_masterBefore;
     QString m_lineBefore;
-    // The text TypeValue left on the input line before its Enter.
+    // The text TypeValue left on the input line after its prompt, before its
+    // Enter.
     QString m_typed;
     // The object Pick clicked last and how.
     std::pair<QString, int> m_picked;

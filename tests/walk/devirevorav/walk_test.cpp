@@ -26,54 +26,52 @@ namespace {
 
 using kvwalk::DevWalk;
 
-// Sequences a walk shortened, replayed on a fresh start with every check.
-TEST(DevirevoravSequence, MeasuringMasterSteppedBackOverItsFirstPointEndsAsAFreshOne)
+// Sequences a walk shortened, each replayed on a fresh start with every
+// check, as the lines the walk printed.
+TEST(DevirevoravSequence, ShortenedSequencesHold)
 {
-    DevWalk walk;
-    EXPECT_EQ(walk.Replay({DevWalk::Act("start menu Расстояние по прямой"), DevWalk::Act("pick object 3 way 0"),
-                           DevWalk::Act("Ctrl+Backspace on the input line"), DevWalk::Act("pick object 3 way 0"),
-                           DevWalk::Act("pick object 5 way 0")}),
-              "");
-}
-
-// The size-sign window shows the measures through a filter: Ctrl+End stays
-// on a shown row.
-TEST(DevirevoravSequence, CtrlEndInTheSizeSignWindowFramesAShownRecord)
-{
-    DevWalk walk;
-    EXPECT_EQ(walk.Replay({DevWalk::Act("menu Окно/Окно размерных признаков"), DevWalk::Act("key Ctrl+End")}), "");
-}
-
-// Each step back shows the line as it stood when the input it takes back
-// was given, also after the first step back.
-TEST(DevirevoravSequence, SecondStepBackShowsTheLineOfItsOwnInput)
-{
-    DevWalk walk;
-    EXPECT_EQ(walk.Replay({DevWalk::Act("start menu Расстояние по кривой"), DevWalk::Act("type value 0 0"),
-                           DevWalk::Act("pick object 0 way 0"), DevWalk::Act("pick object 0 way 0"),
-                           DevWalk::Act("Ctrl+Backspace on the input line"),
-                           DevWalk::Act("Ctrl+Backspace on the input line")}),
-              "");
-}
-
-TEST(DevirevoravSequence, StepBackOverATypedInputAfterAStepBackOverAPick)
-{
-    DevWalk walk;
-    EXPECT_EQ(walk.Replay({DevWalk::Act("start palette Основные операторы [answers 429194097]"),
-                           DevWalk::Act("pick object 0 way 0"), DevWalk::Act("Ctrl+Backspace on the input line"),
-                           DevWalk::Act("type row 3 1"), DevWalk::Act("Ctrl+Backspace on the input line")}),
-              "");
-}
-
-// Not mended yet: with «Показ» open the step back leaves the list's object
-// shown as picked where a fresh master shows the pick that is left.
-TEST(DevirevoravSequence, StepBackWithTheObjectListOpenLeavesTheMarksOfAFreshMaster)
-{
-    DevWalk walk;
-    EXPECT_EQ(walk.Replay({DevWalk::Act("menu Вид/Показать все"), DevWalk::Act("start menu Расстояние по кривой"),
-                           DevWalk::Act("pick object 0 way 0"), DevWalk::Act("pick object 11 way 0"),
-                           DevWalk::Act("Ctrl+Backspace on the input line")}),
-              "");
+    const struct
+    {
+        const char* what;
+        std::vector<const char*> lines;
+    } sequences[] = {
+        {"a measuring master stepped back over its first point ends as a fresh one",
+         {"start menu Расстояние по прямой", "pick object 3 way 0", "Ctrl+Backspace on the input line",
+          "pick object 3 way 0", "pick object 5 way 0"}},
+        // The size-sign window shows the measures through a filter.
+        {"Ctrl+End in the size-sign window frames a shown record",
+         {"menu Окно/Окно размерных признаков", "key Ctrl+End"}},
+        {"a second step back shows the line as it stood when its own input was given",
+         {"start menu Расстояние по кривой", "type value 0 0", "pick object 0 way 0", "pick object 0 way 0",
+          "Ctrl+Backspace on the input line", "Ctrl+Backspace on the input line"}},
+        {"a step back over a typed input after a step back over a pick",
+         {"start palette Основные операторы [answers 429194097]", "pick object 0 way 0",
+          "Ctrl+Backspace on the input line", "type row 3 1", "Ctrl+Backspace on the input line"}},
+        // The list's own mark follows the current object, not the master.
+        {"with «Показ» open a step back leaves the pick that is left marked",
+         {"menu Вид/Показать все", "start menu Расстояние по кривой", "pick object 0 way 0", "pick object 11 way 0",
+          "Ctrl+Backspace on the input line"}},
+        {"a step back, the same point picked again, then a name typed and taken",
+         {"start menu Расстояние по прямой", "pick object 0 way 0", "Ctrl+Backspace on the input line",
+          "pick object 0 way 0", "type value 1 10"}},
+        // The pick went onto the line and was typed over.
+        {"a step back over a number typed over a pick for a value",
+         {"start palette Основные операторы", "type value 1 10", "pick object 0 way 0", "type value 0 0",
+          "Ctrl+Backspace on the input line"}},
+        // A row typed into the list goes to the master's line; Enter there
+        // first closed the direction helper the point opened.
+        {"a step back over a row typed into the list while a master runs",
+         {"start palette Графические действия [answers 2879886997]", "pick object 0 way 0", "type row 0 0",
+          "Ctrl+Backspace on the input line"}},
+    };
+    for (const auto& sequence : sequences) {
+        SCOPED_TRACE(sequence.what);
+        std::vector<walk::Action> actions;
+        for (const char* line : sequence.lines)
+            actions.push_back(DevWalk::Act(line));
+        DevWalk walk;
+        EXPECT_EQ(walk.Replay(actions), "");
+    }
 }
 
 TEST(DevirevoravSequence, PrintedLinesReadBackAsTheirActions)
