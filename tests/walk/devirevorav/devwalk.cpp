@@ -882,23 +882,27 @@ QString DevWalk::FeedFresh(const MasterRun& run, const QStringList& inputs)
         if (taken != inputs.mid(0, taken.size()))
             return QStringLiteral("a fresh master takes [%1] by itself where the master stepped back over took [%2]")
                 .arg(taken.join(QStringLiteral("] [")), inputs.mid(0, taken.size()).join(QStringLiteral("] [")));
-        // A helper the master opened by itself (a direction after a point)
-        // is closed with Enter on an empty line, as a user does who gives
-        // the master its input without it: the input is the master's own.
-        for (int guard = 0; guard < 4 && ReadMasterState(App()).masters.size() > 1; ++guard) {
-            QLineEdit* line = App().MainFrame()->OutputBar()->Input();
-            line->setFocus();
-            for (int keys = 0; keys < 200 && !line->text().isEmpty() && line->cursorPosition() > 0; ++keys)
-                QTest::keyClick(line, Qt::Key_Backspace);
-            QTest::keyClick(line, Qt::Key_Return);
-            walk::Settle();
-        }
-        if (TopInputs(ReadMasterState(App())) != taken)
-            return QStringLiteral("a helper of a fresh master, closed with Enter, changed its inputs [%1]")
-                .arg(taken.join(QStringLiteral("] [")));
         const QString text = inputs[taken.size()];
         GiveInput(run, int(taken.size()) + 1, text);
         walk::Settle();
+        // A helper the master opened by itself (a direction after a point)
+        // that refuses the input is closed with Enter on an empty line, as
+        // a user does who gives the master its input without it.
+        if (TopInputs(ReadMasterState(App())).size() <= taken.size() && ReadMasterState(App()).masters.size() > 1) {
+            for (int guard = 0; guard < 4 && ReadMasterState(App()).masters.size() > 1; ++guard) {
+                QLineEdit* line = App().MainFrame()->OutputBar()->Input();
+                line->setFocus();
+                for (int keys = 0; keys < 200 && !line->text().isEmpty() && line->cursorPosition() > 0; ++keys)
+                    QTest::keyClick(line, Qt::Key_Backspace);
+                QTest::keyClick(line, Qt::Key_Return);
+                walk::Settle();
+            }
+            if (TopInputs(ReadMasterState(App())) != taken)
+                return QStringLiteral("a helper of a fresh master, closed with Enter, changed its inputs [%1]")
+                    .arg(taken.join(QStringLiteral("] [")));
+            GiveInput(run, int(taken.size()) + 1, text);
+            walk::Settle();
+        }
         if (TopInputs(ReadMasterState(App())).size() <= taken.size())
             return QStringLiteral("a fresh master refuses [%1], which the master stepped back over had taken; it took [%2]")
                 .arg(text, taken.join(QStringLiteral("] [")));

@@ -39,7 +39,8 @@ MasterState ReadMasterState(CVuredaruzazApp& app)
     for (const CICMaster* m = active; m != nullptr; m = m->GetParent()) {
         state.masters << m->GetClassName();
         const auto* base = dynamic_cast<const CICMasterBase*>(m);
-        state.inputs << (base != nullptr ? base->GetInputs().mid(0, base->GetInputCount()).join(QLatin1Char('|')) : QString());
+        state.topInputs = base != nullptr ? base->GetInputs().mid(0, base->GetInputCount()) : QStringList();
+        state.inputs << state.topInputs.join(QLatin1Char('|'));
         if (base != nullptr)
             for (const auto& object : base->GetTempObjects())
                 state.marks << MarkText(*object);
@@ -59,9 +60,7 @@ MasterState ReadMasterState(CVuredaruzazApp& app)
 
 QStringList TopInputs(const MasterState& state)
 {
-    if (state.inputs.isEmpty() || state.inputs.back().isEmpty())
-        return {};
-    return state.inputs.back().split(QLatin1Char('|'));
+    return state.topInputs;
 }
 
 QString DiffMasterStates(const MasterState& expected, const MasterState& actual)

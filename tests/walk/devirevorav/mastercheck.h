@@ -22,6 +22,8 @@ struct MasterState
     int pickMode = 0;
     // Per master of the chain, its inputs joined by "|".
     QStringList inputs;
+    // The first master's inputs as they are (one empty input is one).
+    QStringList topInputs;
     // The temporary objects of the chain: class and rounded extent.
     QStringList marks;
     // The draft rows the views show picked, by name.

@@ -60,6 +60,11 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
           "Ctrl+Backspace on the input line"}},
         // A row typed into the list goes to the master's line; Enter there
         // first closed the direction helper the point opened.
+        // An empty Enter closed the helper and gave the master an empty
+        // input.
+        {"two step backs over rows typed into the list while a master runs",
+         {"start palette Графические действия [answers 2891180284]", "type row 0 0", "pick object 0 way 0",
+          "Ctrl+Backspace on the input line", "type row 3 1", "Ctrl+Backspace on the input line"}},
         {"a step back over a row typed into the list while a master runs",
          {"start palette Графические действия [answers 2879886997]", "pick object 0 way 0", "type row 0 0",
           "Ctrl+Backspace on the input line"}},
@@ -72,6 +77,18 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
         DevWalk walk;
         EXPECT_EQ(walk.Replay(actions), "");
     }
+}
+
+// Not mended yet: the walk remembers the typed start point of "Плавная
+// линия" as picked, and the fresh master, given it by a click, asks the
+// angle at the point instead of taking it.
+TEST(DevirevoravSequence, DISABLED_StepBackOverAPointGivenAnAngleByATypedNumber)
+{
+    DevWalk walk;
+    EXPECT_EQ(walk.Replay({DevWalk::Act("start palette Основные операторы [answers 102867540]"),
+                           DevWalk::Act("type value 1 10"), DevWalk::Act("pick object 0 way 0"),
+                           DevWalk::Act("type value 0 0"), DevWalk::Act("Ctrl+Backspace on the input line")}),
+              "");
 }
 
 TEST(DevirevoravSequence, PrintedLinesReadBackAsTheirActions)
