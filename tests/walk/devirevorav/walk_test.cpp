@@ -91,6 +91,16 @@ TEST(DevirevoravSequence, DISABLED_StepBackOverAPointGivenAnAngleByATypedNumber)
               "");
 }
 
+// Not mended yet: after a row typed into the list, the stepped back master
+// holds the input "Спинка", which a fresh master given that text refuses.
+TEST(DevirevoravSequence, DISABLED_StepBackOverAPieceGivenByAPointTypedIntoTheList)
+{
+    DevWalk walk;
+    EXPECT_EQ(walk.Replay({DevWalk::Act("start palette Действия с деталями [answers 2421945973]"),
+                           DevWalk::Act("type row 3 0"), DevWalk::Act("Ctrl+Backspace on the input line")}),
+              "");
+}
+
 TEST(DevirevoravSequence, PrintedLinesReadBackAsTheirActions)
 {
     const walk::Action value = DevWalk::Act("type value 3 417 [answers 99]: 12 Тс");
