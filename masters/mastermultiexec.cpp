@@ -481,5 +481,15 @@ void CICMasterOperatorMultiExecAddDetalInPoints::StepBack()
         m_bMousePointValid = 0;
         return;
     }
+    const int n = m_nInputCount;
+    if (m_nInputState == 0 && ((m_nOperatorId == 1080 && n == 2) || (m_nOperatorId == 1136 && n > 3 && n % 2 == 0))) {
+        // The piece came with the point and was never asked: the point is
+        // asked for again, with neither taken.
+        const QString point = m_arInputs.value(n - 1);
+        StepBackOver(2);
+        SetPrompt(GetOperandPrompt() + QLatin1Char(':'));
+        AppendInputText(point);
+        return;
+    }
     CICMasterOperator::StepBack();
 }

@@ -219,4 +219,37 @@ TEST_F(MultiExecTest, PieceNameGoesBeforeTheTypedValues)
     ExpectNoErrors();
 }
 
+// A piece the master took from a point is no input of the user's: a step
+// back over the point leaves the master as a fresh one fed what is left.
+TEST_F(MultiExecTest, StepBackOverAPointTakesThePieceItBroughtWithIt)
+{
+    struct Case
+    {
+        int id;
+        QStringList typed;
+    };
+    for (const Case& c : {Case {1080, {}}, Case {1136, {QStringLiteral("1"), QStringLiteral("2")}}}) {
+        SCOPED_TRACE(c.id);
+        CICMasterOperatorMultiExec* m = Start(c.id);
+        ASSERT_NE(m, nullptr);
+        for (const QString& text : c.typed)
+            Enter(text);
+        const QString prompt = blockHost.prompt;
+        const int pickMode = m->GetPickMode();
+        const QStringList given = c.typed + QStringList {QStringLiteral("Перед"), QStringLiteral("p1")};
+        Pick(QStringLiteral("p1"));
+        EXPECT_EQ(m->GetInputs(), given);
+        m->StepBack();
+        EXPECT_EQ(m->GetInputs(), c.typed);
+        EXPECT_EQ(blockHost.prompt, prompt);
+        EXPECT_EQ(m->GetPickMode(), pickMode);
+        EXPECT_EQ(blockHost.typed, QStringLiteral("p1"));
+        // Given again, it is taken as the first time.
+        Pick(QStringLiteral("p1"));
+        EXPECT_EQ(m->GetInputs(), given);
+        interp.CancelMaster();
+    }
+    ExpectNoErrors();
+}
+
 } // namespace

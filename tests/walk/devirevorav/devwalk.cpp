@@ -189,6 +189,14 @@ QString Number(int n)
     return n % 3 == 0 ? QString::number(whole) + QStringLiteral(".5") : QString::number(whole);
 }
 
+void EmptyLine(QLineEdit* input)
+{
+    // Backspace, as a user clears the line; the text before the cursor only.
+    input->setFocus();
+    for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
+        QTest::keyClick(input, Qt::Key_Backspace);
+}
+
 } // namespace
 
 DevWalk::DevWalk() = default;
@@ -576,9 +584,7 @@ void DevWalk::TypeValue(int kind, int number)
     QLineEdit* input = App().MainFrame()->OutputBar()->Input();
     if (input == nullptr || !input->isVisible() || input->isReadOnly())
         return;
-    input->setFocus();
-    for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
-        QTest::keyClick(input, Qt::Key_Backspace);
+    EmptyLine(input);
     QString text;
     CICDraft* draft = Doc() != nullptr ? Doc()->GetCurrentDraft() : nullptr;
     switch (kind) {
@@ -750,7 +756,11 @@ QString DevWalk::Check(const walk::Action& action)
         }
         if (after == before + 1) {
             m_master.lineAtInput[after] = action.kind == kValue ? m_typed : m_lineBefore;
-            if (action.kind == kPick)
+            // A point held for a question of its own (an angle) is taken
+            // only when the next one comes: the input is then the held
+            // point, given before, not the pick that came.
+            const QString name = TopInputs(master).value(after - 1).section(QLatin1Char('('), 0, 0);
+            if (action.kind == kPick && name == m_picked.first)
                 m_master.pickedAt[after] = m_picked;
             else
                 m_master.pickedAt.remove(after);
@@ -795,8 +805,7 @@ QString DevWalk::CheckStepBack(const MasterState& before, const MasterState& aft
         return failures.join(QLatin1Char('\n'));
     // What the step back left on the line, typed after the inputs.
     QLineEdit* input = App().MainFrame()->OutputBar()->Input();
-    for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
-        QTest::keyClick(input, Qt::Key_Backspace);
+    EmptyLine(input);
     walk::TypeText(after.typed, input);
     const MasterState fresh = ReadMasterState(App());
     const QString diff = DiffMasterStates(fresh, after);
@@ -861,9 +870,7 @@ void DevWalk::GiveInput(const MasterRun& run, int number, const QString& text)
         m_master.lineAtInput[number] = line;
         return;
     }
-    input->setFocus();
-    for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
-        QTest::keyClick(input, Qt::Key_Backspace);
+    EmptyLine(input);
     walk::TypeText(text, input);
     m_master.lineAtInput[number] = ReadMasterState(App()).typed;
     m_master.pickedAt.remove(number);
@@ -891,9 +898,7 @@ QString DevWalk::FeedFresh(const MasterRun& run, const QStringList& inputs)
         if (TopInputs(ReadMasterState(App())).size() <= taken.size() && ReadMasterState(App()).masters.size() > 1) {
             for (int guard = 0; guard < 4 && ReadMasterState(App()).masters.size() > 1; ++guard) {
                 QLineEdit* line = App().MainFrame()->OutputBar()->Input();
-                line->setFocus();
-                for (int keys = 0; keys < 200 && !line->text().isEmpty() && line->cursorPosition() > 0; ++keys)
-                    QTest::keyClick(line, Qt::Key_Backspace);
+                EmptyLine(line);
                 QTest::keyClick(line, Qt::Key_Return);
                 walk::Settle();
             }
@@ -901,6 +906,14 @@ QString DevWalk::FeedFresh(const MasterRun& run, const QStringList& inputs)
                 return QStringLiteral("a helper of a fresh master, closed with Enter, changed its inputs [%1]")
                     .arg(taken.join(QStringLiteral("] [")));
             GiveInput(run, int(taken.size()) + 1, text);
+            walk::Settle();
+        }
+        // A point the master holds for an optional question of its own (an
+        // angle at it) is taken with an empty answer, as a user gives it.
+        if (TopInputs(ReadMasterState(App())).size() <= taken.size() && ReadMasterState(App()).masters.size() == 1) {
+            QLineEdit* line = App().MainFrame()->OutputBar()->Input();
+            EmptyLine(line);
+            QTest::keyClick(line, Qt::Key_Return);
             walk::Settle();
         }
         if (TopInputs(ReadMasterState(App())).size() <= taken.size())
@@ -945,9 +958,7 @@ QString DevWalk::CheckEndRow(const walk::Action& action, const MasterRun& run)
         GiveInput(MasterRun(), 0, m_typed);
         break;
     default:
-        input->setFocus();
-        for (int guard = 0; guard < 200 && !input->text().isEmpty() && input->cursorPosition() > 0; ++guard)
-            QTest::keyClick(input, Qt::Key_Backspace);
+        EmptyLine(input);
         walk::TypeText(m_masterBefore.typed, input);
         walk::PressKey(Keys()[size_t(action.a)], input);
         break;

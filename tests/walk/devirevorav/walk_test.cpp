@@ -68,6 +68,15 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
         {"a step back over a row typed into the list while a master runs",
          {"start palette Графические действия [answers 2879886997]", "pick object 0 way 0", "type row 0 0",
           "Ctrl+Backspace on the input line"}},
+        // A point held for its optional angle is taken with an empty
+        // answer by the fresh master.
+        {"a step back over a point given an angle by a typed number",
+         {"start palette Основные операторы [answers 102867540]", "type value 1 10", "pick object 0 way 0",
+          "type value 0 0", "Ctrl+Backspace on the input line"}},
+        // The piece the point brought went back with it.
+        {"a step back over a point typed into the list that brought its piece",
+         {"start palette Действия с деталями [answers 2421945973]", "type row 3 0",
+          "Ctrl+Backspace on the input line"}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.what);
@@ -77,28 +86,6 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
         DevWalk walk;
         EXPECT_EQ(walk.Replay(actions), "");
     }
-}
-
-// Not mended yet: the walk remembers the typed start point of "Плавная
-// линия" as picked, and the fresh master, given it by a click, asks the
-// angle at the point instead of taking it.
-TEST(DevirevoravSequence, DISABLED_StepBackOverAPointGivenAnAngleByATypedNumber)
-{
-    DevWalk walk;
-    EXPECT_EQ(walk.Replay({DevWalk::Act("start palette Основные операторы [answers 102867540]"),
-                           DevWalk::Act("type value 1 10"), DevWalk::Act("pick object 0 way 0"),
-                           DevWalk::Act("type value 0 0"), DevWalk::Act("Ctrl+Backspace on the input line")}),
-              "");
-}
-
-// Not mended yet: after a row typed into the list, the stepped back master
-// holds the input "Спинка", which a fresh master given that text refuses.
-TEST(DevirevoravSequence, DISABLED_StepBackOverAPieceGivenByAPointTypedIntoTheList)
-{
-    DevWalk walk;
-    EXPECT_EQ(walk.Replay({DevWalk::Act("start palette Действия с деталями [answers 2421945973]"),
-                           DevWalk::Act("type row 3 0"), DevWalk::Act("Ctrl+Backspace on the input line")}),
-              "");
 }
 
 TEST(DevirevoravSequence, PrintedLinesReadBackAsTheirActions)
