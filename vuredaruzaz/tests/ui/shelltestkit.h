@@ -251,6 +251,9 @@ protected:
         m_params = std::make_unique<CICParamsVuredaruzaz>();
         CICParams::EnsureFirstStartFolders();
         m_params->LoadFromRegistry();
+        // The next test starts from the settings this one found, also when
+        // this one saves them.
+        m_keptConfig = std::make_unique<KeptConfigFile>(m_params->GetConfigFilePath());
         WriteUsersFile(kv::UsersFilePath(kv::UsersFileFolder(*m_params)),
                        {{QStringLiteral("Иванова"), QStringLiteral("секрет")}, {QStringLiteral("Петров"), QStringLiteral("п")}});
         QDir(QDir::fromNativeSeparators(m_params->m_strTmpPath)).removeRecursively();
@@ -274,6 +277,7 @@ protected:
             for (Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt})
                 QTest::keyRelease(m_app->MainFrame(), key);
         m_app.reset();
+        m_keptConfig.reset();
         m_params.reset();
         kv::SetLaunchTokenFolder(QString());
     }
@@ -377,6 +381,7 @@ protected:
     }
 
     QTemporaryDir m_tmp;
+    std::unique_ptr<KeptConfigFile> m_keptConfig;
     std::unique_ptr<CICParamsVuredaruzaz> m_params;
     std::unique_ptr<CVuredaruzazApp> m_app;
     QList<QPair<QString, QString>> m_logins;

@@ -113,7 +113,9 @@ TEST_F(WindowsTest, OperatorListBesideTheDraftAndTheLastFrameClosesTheDocument)
 
 TEST_F(WindowsTest, SingleWindowSplitsOneFrame)
 {
+    // Stored, as the settings sheet stores it: the start reads the file.
     m_params->SetSingleWindow(1);
+    ASSERT_TRUE(m_params->SaveConfig());
     ASSERT_EQ(m_app->InitInstance({}), 0);
     CVuredaruzazDoc* doc = SegmentDocument();
     ASSERT_EQ(m_app->Frames().size(), 1);
