@@ -838,10 +838,16 @@ void Walk::Step(const Action& action, const std::function<void()>& act, const st
     if (failure.isEmpty() && checks)
         failure = checks();
     if (!failure.isEmpty()) {
-        m_failed = true;
         std::string text = failure.toStdString() + "\nthe actions as done since the start:";
         for (const std::string& line : m_log)
             text += "\n    " + line;
+        // Shortening a long walk's failure can take long: what failed is
+        // told at once.
+        if (!m_failed)
+            std::fprintf(stderr, "walk %s: a check failed at action %lld, seed %llu; shortening:\n%s\n",
+                         m_settings.program.c_str(), m_done, static_cast<unsigned long long>(m_settings.seed),
+                         text.c_str());
+        m_failed = true;
         RC_FAIL(text);
     }
 }
