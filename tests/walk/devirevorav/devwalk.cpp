@@ -749,18 +749,25 @@ QString DevWalk::Check(const walk::Action& action)
     else if (master.masters.size() == 1 && m_masterBefore.masters == master.masters) {
         const int before = int(TopInputs(m_masterBefore).size());
         const int after = int(TopInputs(master).size());
-        // Inputs an action gave together were typed, not picked.
+        // Inputs an action gave together were typed, not picked; but for
+        // the picked object itself, with what the master added to it.
         for (int given = before + 1; given <= after; ++given) {
             m_master.pickedAt.remove(given);
             m_master.lineAtInput.remove(given);
+            if (after > before + 1 && action.kind == kPick
+                && TopInputs(master).value(given - 1).section(QLatin1Char('('), 0, 0) == m_picked.first) {
+                m_master.pickedAt[given] = m_picked;
+                m_master.lineAtInput[given] = m_lineBefore;
+            }
         }
         if (after == before + 1) {
             m_master.lineAtInput[after] = action.kind == kValue ? m_typed : m_lineBefore;
-            // A point held for a question of its own (an angle) is taken
-            // only when the next one comes: the input is then the held
-            // point, given before, not the pick that came.
+            // A typed point held for a question of its own (an angle) is
+            // taken only when the next one comes: the input is then the
+            // typed point, not the pick that came. A pick beside an object
+            // may take another one near it.
             const QString name = TopInputs(master).value(after - 1).section(QLatin1Char('('), 0, 0);
-            if (action.kind == kPick && name == m_picked.first)
+            if (action.kind == kPick && (name == m_picked.first || name != m_typed))
                 m_master.pickedAt[after] = m_picked;
             else
                 m_master.pickedAt.remove(after);

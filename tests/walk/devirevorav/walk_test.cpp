@@ -77,6 +77,11 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
         {"a step back over a point typed into the list that brought its piece",
          {"start palette Действия с деталями [answers 2421945973]", "type row 3 0",
           "Ctrl+Backspace on the input line"}},
+        // A line picked for a reflection comes with a name the master adds:
+        // the fresh master gets the line by a click, as the user gave it.
+        {"a step back after a picked line that the master gave a name",
+         {"start palette Графические действия [answers 4003862273]", "pick object 273 way 3",
+          "pick object 796 way 3", "Ctrl+Backspace on the input line"}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.what);
