@@ -331,7 +331,21 @@ void CICMasterDistanceCurve::ShowPrompt()
 void CICMasterDistanceCurve::AcceptInput(const QString& input)
 {
     SaveStep();
-    const QString text = input.trimmed();
+    // A refused input leaves the master as it was: a step back then marks
+    // no line or point of it.
+    CICDraftObject* const line = m_pLine;
+    CICDraftObject* const second = m_pSecond;
+    try {
+        AcceptOperand(input.trimmed());
+    } catch (...) {
+        m_pLine = line;
+        m_pSecond = second;
+        throw;
+    }
+}
+
+void CICMasterDistanceCurve::AcceptOperand(const QString& text)
+{
     const Step step = StepAt(m_nInputCount);
     if (step == kFirstPoint) {
         CICDraftObject* point = Find(text, m_nInputCount == 0);

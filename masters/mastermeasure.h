@@ -72,6 +72,7 @@ public:
 private:
     enum Step { kLine, kFirstPoint, kSecondPoint };
     Step StepAt(int input) const;
+    void AcceptOperand(const QString& text);
     void Measure(const QString& text);
 
     int m_nLineStep = 2;

@@ -130,6 +130,23 @@ TEST_F(MeasureTest, DistanceAlongALine)
     EXPECT_EQ(host.typed, QStringLiteral("|D;B;s|"));
 }
 
+// A line refused (the points are not on it) is no part of the master: a
+// step back marks what a fresh master given the first point marks.
+TEST_F(MeasureTest, DistanceAlongALineForgetsARefusedLine)
+{
+    StartProbe();
+    interp.StartMasterDistanceCurve(nullptr);
+    Enter(QStringLiteral("A"));
+    auto* m = Active<CICMasterDistanceCurve>();
+    ASSERT_NE(m, nullptr);
+    const size_t fresh = m->GetTempObjects().size();
+    Enter(QStringLiteral("C"));
+    EXPECT_FALSE(Refused(QStringLiteral("t")).isEmpty());
+    m->StepBack();
+    EXPECT_EQ(m->GetInputs(), QStringList {QStringLiteral("A")});
+    EXPECT_EQ(m->GetTempObjects().size(), fresh);
+}
+
 TEST_F(MeasureTest, DistanceAlongAPiecesBorderShowsTheSection)
 {
     Build({{SEGMENT, "u B F"}, {1026, "Т A s B u F t"}});

@@ -77,6 +77,11 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
         {"a step back over a point typed into the list that brought its piece",
          {"start palette Действия с деталями [answers 2421945973]", "type row 3 0",
           "Ctrl+Backspace on the input line"}},
+        // A line refused by the distance along a curve stayed marked after
+        // a step back.
+        {"a step back after a line refused by the distance along a curve",
+         {"start menu Расстояние по кривой [answers 237887898]", "type row 3 128", "pick object 696 way 0",
+          "type value 1 24", "type value 3 116", "Ctrl+Backspace on the input line"}},
         // A line picked for a reflection comes with a name the master adds:
         // the fresh master gets the line by a click, as the user gave it.
         {"a step back after a picked line that the master gave a name",
