@@ -82,6 +82,20 @@ TEST_F(DevChecksTest, DocumentCheckHoldsOverAStepBackAndTellsRowsObjectsAndNames
     // Ctrl+F9's expectation: the row taken out.
     EXPECT_EQ(WithoutRow(start, 3).rows.size(), start.rows.size() - 1);
     EXPECT_EQ(WithoutRow(start, 3).rows.value(3), start.rows.value(4));
+    // The row made ___т2, labelling т2: given back, it may come next; a
+    // name no object of the row had may not.
+    DocState atRow = start;
+    atRow.nextNames = QStringList{QStringLiteral("point т -> т3")};
+    DocState withRow = atRow;
+    withRow.rows << QStringLiteral("1114 т2");
+    withRow.objects << QStringLiteral("___т2 CICDraftObjectSign");
+    withRow.nextNames << QStringLiteral("point ___т -> ___т3");
+    DocState after = atRow;
+    after.nextNames << QStringLiteral("point ___т -> ___т2");
+    const int row = int(atRow.rows.size());
+    EXPECT_EQ(DiffDocStates(TakenOut(atRow, withRow, after, row), after), QString());
+    after.nextNames[1] = QStringLiteral("point ___т -> ___т3");
+    EXPECT_TRUE(DiffDocStates(TakenOut(atRow, withRow, after, row), after).contains(QStringLiteral("___т3")));
 }
 
 TEST_F(DevChecksTest, FileCheckHoldsOverASaveAndItsOpenAndTellsWhatTheOpenDoesNotGiveBack)

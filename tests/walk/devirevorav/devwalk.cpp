@@ -1016,8 +1016,7 @@ QString DevWalk::CheckDocumentStep(const walk::Action& action, CVuredaruzazDoc& 
     }
     if (plain && key && IsKey(action.a, "Ctrl+F9") && after.line == m_before.line - 1) {
         if (const auto it = tracking.atLine.find(after.line); it != tracking.atLine.end()) {
-            DocState expected = it->second;
-            expected.rows = WithoutRow(m_before, after.line).rows;
+            const DocState expected = TakenOut(it->second, m_before, after, after.line);
             const QString diff = DiffDocStates(expected, after);
             if (!diff.isEmpty())
                 failure = QStringLiteral("Ctrl+F9 from line %1 does not give back the document before row %2:\n%3")

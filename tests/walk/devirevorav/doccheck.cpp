@@ -9,6 +9,7 @@
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -164,6 +165,30 @@ DocState WithoutRow(DocState expected, int row)
     if (row >= 0 && row < expected.rows.size())
         expected.rows.removeAt(row);
     return expected;
+}
+
+DocState TakenOut(DocState atRow, const DocState& withRow, const DocState& actual, int row)
+{
+    atRow.rows = WithoutRow(withRow, row).rows;
+    auto names = [](const QStringList& objects) {
+        QSet<QString> out;
+        for (const QString& object : objects)
+            out.insert(object.section(QLatin1Char(' '), 0, 0));
+        return out;
+    };
+    const QSet<QString> madeByRow = names(withRow.objects) - names(atRow.objects);
+    for (const QString& next : actual.nextNames) {
+        const QString key = next.section(QStringLiteral(" -> "), 0, 0);
+        if (!madeByRow.contains(next.section(QStringLiteral(" -> "), 1)))
+            continue;
+        atRow.nextNames.erase(std::remove_if(atRow.nextNames.begin(), atRow.nextNames.end(),
+                                             [&key](const QString& line) {
+                                                 return line.section(QStringLiteral(" -> "), 0, 0) == key;
+                                             }),
+                              atRow.nextNames.end());
+        atRow.nextNames << next;
+    }
+    return atRow;
 }
 
 StoredState ReadStoredState(CVuredaruzazDoc& doc)

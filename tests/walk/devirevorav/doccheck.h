@@ -40,6 +40,10 @@ QString DiffRows(const DocState& expected, const DocState& actual);
 QString DiffNextNames(const DocState& expected, const DocState& actual);
 // expected with its row `row` taken out: what Ctrl+F9 leaves.
 DocState WithoutRow(DocState expected, int row);
+// What Ctrl+F9 from withRow leaves: the document as it was at the row,
+// with the rows but that one. A name the row's objects had may come next:
+// a counter goes one back, not to where the row found it.
+DocState TakenOut(DocState atRow, const DocState& withRow, const DocState& actual, int row);
 
 // What the document's file keeps.
 struct StoredState

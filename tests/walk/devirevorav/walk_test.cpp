@@ -87,6 +87,12 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
         {"a step back after a picked line that the master gave a name",
          {"start palette Графические действия [answers 4003862273]", "pick object 273 way 3",
           "pick object 796 way 3", "Ctrl+Backspace on the input line"}},
+        // The sign's label ___тп2 given back: the next ___тп name is
+        // ___тп2, as the templet lowers a counter by one.
+        {"Ctrl+F9 after formulas recounted takes out a sign",
+         {"start palette Графические действия [answers 149474616]", "pick object 611 way 2 [answers 172184894]",
+          "start palette Все операторы [answers 3427416474]", "menu Формулы/Пересчитать формулы [answers 1233845710]",
+          "key Ctrl+F9 [answers 306557860]"}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.what);
