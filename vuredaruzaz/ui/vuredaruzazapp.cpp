@@ -69,6 +69,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -81,6 +82,33 @@
 namespace {
 
 CVuredaruzazApp* g_app = nullptr;
+
+// Cascaded from the back to the front window, each a title bar lower and
+// to the right, all of one size that leaves the front one inside the area,
+// so that every title shows and the active window stays in front. (The
+// area's own cascade sizes a window to its size hint, a frame's title bar.)
+void CascadeSubWindows(QMdiArea& mdi)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : mdi.subWindowList(QMdiArea::StackingOrder))
+        if (window->isVisible() && !window->isMinimized())
+            windows << window;
+    if (windows.isEmpty())
+        return;
+    const QRect area = mdi.viewport()->rect();
+    const int step = std::max(1, windows.back()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.back()));
+    // Past half the area the offsets begin again from its corner.
+    const int layers = std::clamp(std::min(area.width(), area.height()) / 2 / step + 1, 1, int(windows.size()));
+    const QSize size(area.width() - (layers - 1) * step, area.height() - (layers - 1) * step);
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        if (window->isMaximized())
+            window->showNormal();
+        const int offset = (i % layers) * step;
+        window->setGeometry(QRect(QPoint(offset, offset), size.expandedTo(window->minimumSizeHint())));
+        window->raise();
+    }
+}
 
 enum : unsigned {
     IDS_RUN_FAILED = 3124,         // "Ошибка при выполнении алгоритма."
@@ -1454,7 +1482,7 @@ bool CVuredaruzazApp::OnWindowCommand(int id)
         return true;
     }
     case ID_WINDOW_CASCADE:
-        m_pFrame->MdiArea()->cascadeSubWindows();
+        CascadeSubWindows(*m_pFrame->MdiArea());
         return true;
     case ID_WINDOW_TILE:
         m_pFrame->MdiArea()->tileSubWindows();

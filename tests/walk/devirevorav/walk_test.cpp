@@ -93,6 +93,12 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
          {"start palette Графические действия [answers 149474616]", "pick object 611 way 2 [answers 172184894]",
           "start palette Все операторы [answers 3427416474]", "menu Формулы/Пересчитать формулы [answers 1233845710]",
           "key Ctrl+F9 [answers 306557860]"}},
+        // Cascaded, the draft's window was a title bar: a click on it took
+        // an object once, and nothing when the fresh master was fed.
+        {"a step back over a point picked after the windows were cascaded",
+         {"menu Окно/Каскадом [answers 2733694576]", "start menu Расстояние по кривой [answers 2567588650]",
+          "pick object 951 way 1 [answers 3624953349]", "pick object 199 way 2 [answers 305265386]",
+          "Ctrl+Backspace on the input line [answers 308996204]"}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.what);
@@ -119,3 +125,4 @@ TEST(DevirevoravSequence, PrintedLinesReadBackAsTheirActions)
 }
 
 } // namespace
+

@@ -352,4 +352,41 @@ TEST_F(WindowsTest, ArrangingPutsAMinimisedDocumentBelowTheOthers)
     EXPECT_EQ(FrameOf(docs[0], CChildFrame::Tabs)->geometry().height(), minimisedHeight + 1);
 }
 
+// A frame's size hint is its title bar. Cascaded from the menu, the frames
+// go from the back to the front a title lower each, all titles showing, the
+// active one in front, and each frame still shows its view.
+TEST_F(WindowsTest, CascadeLeavesEachWindowItsViewsAndTheActiveOneInFront)
+{
+    ASSERT_EQ(m_app->InitInstance({}), 0);
+    m_app->MainFrame()->resize(1200, 900);
+    m_app->MainFrame()->show();
+    CVuredaruzazDoc* docs[2] = {SegmentDocument(), SegmentDocument()};
+    QMdiArea* mdi = m_app->MainFrame()->MdiArea();
+    const QRect area = mdi->viewport()->rect();
+    for (CVuredaruzazDoc* front : {docs[1], docs[0], docs[0]}) {
+        SCOPED_TRACE(front == docs[0] ? "the first document in front" : "the second document in front");
+        mdi->setActiveSubWindow(FrameOf(front, CChildFrame::Tabs));
+        m_app->MainFrame()->UpdateCommandStates();
+        m_app->MainFrame()->MenuCommand(57650)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_app->GetActiveDoc(), front);
+        const QList<QMdiSubWindow*> stacked = mdi->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_EQ(stacked.size(), 4);
+        EXPECT_EQ(stacked.back(), FrameOf(front, CChildFrame::Tabs));
+        int below = -1;
+        for (QMdiSubWindow* window : stacked) {
+            auto* frame = qobject_cast<CChildFrame*>(window);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_GT(frame->y(), below);
+            below = frame->y();
+            EXPECT_TRUE(area.contains(frame->geometry())) << frame->x() << " " << frame->y();
+            EXPECT_GE(frame->height(), area.height() / 2);
+            EXPECT_GE(frame->width(), area.width() / 2);
+            QWidget* view = frame->GetKind() == CChildFrame::Tabs ? static_cast<QWidget*>(frame->TabView())
+                                                                  : static_cast<QWidget*>(frame->OperatorView());
+            EXPECT_GE(view->height(), area.height() / 3);
+        }
+    }
+}
+
 } // namespace
