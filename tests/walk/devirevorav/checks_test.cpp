@@ -112,14 +112,25 @@ TEST_F(DevChecksTest, FileCheckHoldsOverASaveAndItsOpenAndTellsWhatTheOpenDoesNo
     ASSERT_NE(read, m_doc);
     EXPECT_EQ(DiffStoredStates(written, ReadStoredState(*read)), QString());
 
-    // What a reader that drops a formula, a row and the description gives.
+    // The size-sign rows come in the set's order, whatever order was saved.
+    ASSERT_EQ(read->m_formulas.GetText(0, CICFormulas::fldType), QStringLiteral("s"));
+    ASSERT_EQ(read->m_formulas.GetText(1, CICFormulas::fldType), QStringLiteral("s"));
+    read->m_formulas.GotoRecord(0);
+    read->m_formulas.MoveRecordDown();
+    EXPECT_EQ(DiffStoredStates(written, ReadStoredState(*read)), QString());
+
+    // What a reader that drops a size sign, a formula, a row and the
+    // description gives.
     read->m_formulas.GotoRecord(2);
+    read->m_formulas.Delete();
+    read->m_formulas.GotoRecord(read->m_formulas.GetNumRecords() - 1);
     read->m_formulas.Delete();
     read->m_algorithm.GotoRecord(5);
     read->m_algorithm.Delete();
     read->m_strDescription.clear();
     const QString diff = DiffStoredStates(written, ReadStoredState(*read));
-    EXPECT_TRUE(diff.contains(QStringLiteral("formula 2:"))) << diff.toStdString();
+    EXPECT_TRUE(diff.contains(QStringLiteral("size-sign row"))) << diff.toStdString();
+    EXPECT_TRUE(diff.contains(QStringLiteral("formula"))) << diff.toStdString();
     EXPECT_TRUE(diff.contains(QStringLiteral("row 5:"))) << diff.toStdString();
     EXPECT_TRUE(diff.contains(QStringLiteral("description"))) << diff.toStdString();
     read->SetModifiedFlag(0);
@@ -162,7 +173,7 @@ TEST_F(DevChecksTest, ExportCheckHoldsOverAnExportForTheOlderVersionsAndItsOpenA
     read->m_formulas.Delete();
     read->m_nUnitIndex += 1;
     const QString diff = DiffStoredStates(ExportedForOldVersions(written), ReadStoredState(*read));
-    EXPECT_TRUE(diff.contains(QStringLiteral("formula 1:"))) << diff.toStdString();
+    EXPECT_TRUE(diff.contains(QStringLiteral("size-sign row"))) << diff.toStdString();
     EXPECT_TRUE(diff.contains(QStringLiteral("unit index"))) << diff.toStdString();
     read->SetModifiedFlag(0);
     kv::InstallDocumentOpener(std::move(desktop));

@@ -231,8 +231,19 @@ QString DiffStoredStates(const StoredState& written, const StoredState& read)
     field("flags", QString::number(written.flags), QString::number(read.flags));
     field("locked", QString::number(written.locked), QString::number(read.locked));
     field("modules", QString::number(written.modules), QString::number(read.modules));
+    // An open writes the size-sign rows afresh from the set, in its order:
+    // a row moved among them comes back where the set has it.
+    auto split = [](const QStringList& formulas, QStringList& ordinary, QStringList& sizeSigns) {
+        for (const QString& formula : formulas)
+            (formula.section(QLatin1Char('|'), 3, 3) == QStringLiteral("s") ? sizeSigns : ordinary) << formula;
+        sizeSigns.sort();
+    };
+    QStringList writtenFormulas, writtenSizeSigns, readFormulas, readSizeSigns;
+    split(written.formulas, writtenFormulas, writtenSizeSigns);
+    split(read.formulas, readFormulas, readSizeSigns);
     return Join({DiffLists(QStringLiteral("row"), written.rows, read.rows),
-                 DiffLists(QStringLiteral("formula"), written.formulas, read.formulas),
+                 DiffLists(QStringLiteral("formula"), writtenFormulas, readFormulas),
+                 DiffLists(QStringLiteral("size-sign row"), writtenSizeSigns, readSizeSigns),
                  DiffLists(QStringLiteral("called algorithm"), written.called, read.called), header.join(QLatin1Char('\n'))});
 }
 

@@ -99,6 +99,11 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
          {"menu Окно/Каскадом [answers 2733694576]", "start menu Расстояние по кривой [answers 2567588650]",
           "pick object 951 way 1 [answers 3624953349]", "pick object 199 way 2 [answers 305265386]",
           "Ctrl+Backspace on the input line [answers 308996204]"}},
+        // The open writes the size-sign rows afresh in the set's order.
+        {"a size sign moved down in its window, saved and opened again",
+         {"menu Окно/Окно размерных признаков [answers 3067393330]", "key Ctrl+D [answers 2394503038]",
+          "key Ctrl+S [answers 3990390724]", "menu Файл/Новый [answers 164031881]",
+          "open saved file 1 [answers 116971892]"}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.what);
