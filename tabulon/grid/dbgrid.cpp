@@ -117,6 +117,11 @@ void CICDbGrid::UpdateDataSetInfo()
     AutoSizeColumn(0);
     SetRedraw(redraw, true);
     ds->AddControl(this);
+    // A grid bound only now missed the moves of the fill: it frames the
+    // record they left current, as a bound one does.
+    if (const int current = ds->GetCurRecord(); current >= 0 && current < ds->GetNumRecords())
+        if (const int position = ds->GetRecordShowNumber(current); position >= 0)
+            OnDataSetChangeRow(position);
 }
 
 void CICDbGrid::KeepPlaceOver(const std::function<void()>& rebuild, bool show)

@@ -104,6 +104,8 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
          {"menu Окно/Окно размерных признаков [answers 3067393330]", "key Ctrl+D [answers 2394503038]",
           "key Ctrl+S [answers 3990390724]", "menu Файл/Новый [answers 164031881]",
           "open saved file 1 [answers 116971892]"}},
+        // The list bound over one object framed nothing.
+        {"«Показ» opened over the first row", {"key Ctrl+F4", "key Shift+F10", "menu Вид/Показать все"}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.what);

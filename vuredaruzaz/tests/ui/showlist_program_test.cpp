@@ -152,3 +152,24 @@ TEST_F(DraftShowListTest, ListFramesTheCurrentObjectOrNothingWhenItLeavesItOut)
 }
 
 } // namespace
+
+namespace {
+
+// Run back to the start and one row on, the draft holds the sheet alone
+// beside the standard variables: the list opened then frames the sheet.
+TEST_F(DraftShowListTest, ListOpenedOverTheFirstRowFramesItsOneObject)
+{
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F4, Qt::ControlModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+        QApplication::setActiveWindow(m_app->MainFrame());
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : m_app->MainFrame(), key, modifiers);
+    }
+    ASSERT_EQ(m_doc->m_algorithm.GetCurrentLine(), 1);
+    CDlgDraftShow* list = OpenList(QStringLiteral("Показать все"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(CurrentRow(), -1);
+    EXPECT_EQ(Framed(list), CurrentRow());
+    list->close();
+}
+
+} // namespace
