@@ -760,16 +760,25 @@ QString DevWalk::Check(const walk::Action& action)
                 m_master.lineAtInput[given] = m_lineBefore;
             }
         }
+        const std::pair<QString, int> held = std::exchange(m_master.heldPick, {});
+        if (after == before && action.kind == kPick && master.prompt != m_masterBefore.prompt) {
+            m_master.heldPick = m_picked;
+            m_master.lineAtHeldPick = m_lineBefore;
+        }
         if (after == before + 1) {
             m_master.lineAtInput[after] = action.kind == kValue ? m_typed : m_lineBefore;
             // A typed point held for a question of its own (an angle) is
             // taken only when the next one comes: the input is then the
             // typed point, not the pick that came. A pick beside an object
-            // may take another one near it.
+            // may take another one near it. A held click is the input when
+            // what came next gave none of its own.
             const QString name = TopInputs(master).value(after - 1).section(QLatin1Char('('), 0, 0);
             if (action.kind == kPick && (name == m_picked.first || name != m_typed))
                 m_master.pickedAt[after] = m_picked;
-            else
+            else if (!held.first.isEmpty() && name == held.first) {
+                m_master.pickedAt[after] = held;
+                m_master.lineAtInput[after] = m_master.lineAtHeldPick;
+            } else
                 m_master.pickedAt.remove(after);
         }
     }

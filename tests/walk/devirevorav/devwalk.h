@@ -69,6 +69,11 @@ private:
         // The object clicked for each input given by a click on the draft
         // and the way it was clicked (index: as above).
         QMap<int, std::pair<QString, int>> pickedAt;
+        // A click the master holds for a question of its own (an angle at
+        // the point), and the line before it: the input it becomes comes
+        // with the next one, whatever gives that.
+        std::pair<QString, int> heldPick;
+        QString lineAtHeldPick;
         // Stepped back at least once: what it writes at its end is checked
         // against a fresh master fed its inputs.
         bool steppedBack = false;

@@ -106,6 +106,12 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
           "open saved file 1 [answers 116971892]"}},
         // The list bound over one object framed nothing.
         {"«Показ» opened over the first row", {"key Ctrl+F4", "key Shift+F10", "menu Вид/Показать все"}},
+        // A point clicked for "Плавная линия" is held for its angle and
+        // taken when a row typed into the list gives the next one.
+        {"a step back after a held click taken by a typed row",
+         {"start palette Основные операторы [answers 544858250]", "pick object 469 way 3 [answers 4039232478]",
+          "type row 3 170 [answers 876395497]", "pick object 310 way 1 [answers 3219913522]",
+          "pick object 349 way 1 [answers 2333221911]", "Ctrl+Backspace on the input line [answers 1477920738]"}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.what);
