@@ -367,6 +367,11 @@ void DevWalk::Do(const walk::Action& action)
                 tracking.rowHistory.erase(tracking.rowHistory.begin());
         }
     }
+    m_filesBefore.clear();
+    for (CVuredaruzazDoc* doc : App().Documents())
+        if (const QFileInfo file(doc->GetPathName()); !doc->GetPathName().isEmpty() && file.exists())
+            m_filesBefore[file.absoluteFilePath()] = {
+                file.lastModified(), doc->IsModified() ? std::optional(ReadStoredState(*doc)) : std::nullopt};
     m_masterBefore = ReadMasterState(App());
     m_lineBefore = App().GetInputText();
     m_checkStepBack = false;
@@ -785,6 +790,7 @@ QString DevWalk::Check(const walk::Action& action)
     CVuredaruzazDoc* doc = Doc();
     if (doc != nullptr && doc == m_docBefore)
         failures << CheckDocumentStep(action, *doc);
+    NoteWrittenFiles();
     if (!m_opened.isEmpty())
         failures << CheckOpen();
     failures.removeAll(QString());
@@ -1053,6 +1059,20 @@ QString DevWalk::CheckDocumentStep(const walk::Action& action, CVuredaruzazDoc& 
         tracking.atLine.erase(tracking.atLine.upper_bound(first), tracking.atLine.end());
     }
     return failure;
+}
+
+void DevWalk::NoteWrittenFiles()
+{
+    for (const auto& [path, before] : m_filesBefore) {
+        const QFileInfo file(path);
+        if (!file.exists() || file.lastModified() == before.written)
+            continue;
+        CVuredaruzazDoc* doc = App().FindOpenDocument(path);
+        if (doc != nullptr && !doc->IsModified())
+            m_written[path] = ReadStoredState(*doc);
+        else if (doc == nullptr && before.state)
+            m_written[path] = *before.state;
+    }
 }
 
 QString DevWalk::CheckOpen()

@@ -8,14 +8,16 @@
 #include "tests/walk/devirevorav/mastercheck.h"
 #include "tests/walk/harness.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 
 #include <map>
-#include <utility>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CVuredaruzazApp;
@@ -122,6 +124,9 @@ private:
     QString CheckEndRow(const walk::Action& action, const MasterRun& run);
     QString CheckDocumentStep(const walk::Action& action, CVuredaruzazDoc& doc);
     QString CheckOpen();
+    // Records what the action wrote into the open documents' files, by
+    // whatever route.
+    void NoteWrittenFiles();
     QString Context(CVuredaruzazDoc& doc) const;
 
     CVuredaruzazApp& App() const;
@@ -145,6 +150,15 @@ private:
     bool m_checkStepBack = false;
     // The files the walk saved or exported, with what each wrote.
     std::map<QString, StoredState> m_written;
+    // The open documents' files before an action, when each was written,
+    // and what a modified one would write: a document closed with a save
+    // by the save question writes what it held.
+    struct FileBefore
+    {
+        QDateTime written;
+        std::optional<StoredState> state;
+    };
+    std::map<QString, FileBefore> m_filesBefore;
     // An export under way and the choice of its first dialog (1: with the
     // password, 2: without).
     bool m_exporting = false;

@@ -112,6 +112,18 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
          {"start palette Основные операторы [answers 544858250]", "pick object 469 way 3 [answers 4039232478]",
           "type row 3 170 [answers 876395497]", "pick object 310 way 1 [answers 3219913522]",
           "pick object 349 way 1 [answers 2333221911]", "Ctrl+Backspace on the input line [answers 1477920738]"}},
+        // Another file opened closes the changed document with a save,
+        // answered by the save question: that save wrote Юбка.cnstr.
+        {"a document saved by the question of an open, opened again",
+         {"key Ctrl+S twice [answers 241961345]", "key Ctrl+Backspace [answers 1758528433]",
+          "key Ctrl+F9 [answers 1827888303]",
+          "menu Файл/Экспорт/Экспорт для САПР \"Кровета\" версий  212-330 without a password [answers 1655020444]",
+          "click cell 32 4 [answers 3589979703]", "pick object 650 way 3 [answers 3424732994]",
+          "pick object 688 way 0 [answers 3155585171]", "type row 0 72 [answers 674911759]",
+          "open saved file 10 [answers 450751701]", "menu Файл/Сохранить как [answers 599209615]",
+          "menu Файл/Экспорт/Экспорт для САПР \"Кровета\" версий  212-330 without a password [answers 1329121770]",
+          "menu Формулы/Табель мер [answers 2755978096]", "key Ctrl+F4 [answers 156921236]",
+          "pick object 621 way 2 [answers 1551332163]", "open saved file 10 [answers 1000915199]"}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.what);
