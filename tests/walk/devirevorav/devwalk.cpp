@@ -756,20 +756,22 @@ QString DevWalk::Check(const walk::Action& action)
         const int after = int(TopInputs(master).size());
         // Inputs an action gave together were typed, not picked; but for
         // the picked object itself, with what the master added to it.
+        // The master may take another object by the click, the piece of
+        // a point: the one it marks.
+        bool credited = false;
         for (int given = before + 1; given <= after; ++given) {
             m_master.pickedAt.remove(given);
             m_master.lineAtInput.remove(given);
-            if (after > before + 1 && action.kind == kPick
-                && TopInputs(master).value(given - 1).section(QLatin1Char('('), 0, 0) == m_picked.first) {
+            const QString name = TopInputs(master).value(given - 1).section(QLatin1Char('('), 0, 0);
+            if (after > before + 1 && action.kind == kPick && !credited
+                && (name == m_picked.first || master.picks.contains(name))) {
                 m_master.pickedAt[given] = m_picked;
                 m_master.lineAtInput[given] = m_lineBefore;
+                credited = true;
             }
         }
         const std::pair<QString, int> held = std::exchange(m_master.heldPick, {});
-        if (after == before && action.kind == kPick && master.prompt != m_masterBefore.prompt) {
-            m_master.heldPick = m_picked;
-            m_master.lineAtHeldPick = m_lineBefore;
-        }
+        bool pickTaken = false;
         if (after == before + 1) {
             m_master.lineAtInput[after] = action.kind == kValue ? m_typed : m_lineBefore;
             // A typed point held for a question of its own (an angle) is
@@ -778,13 +780,18 @@ QString DevWalk::Check(const walk::Action& action)
             // may take another one near it. A held click is the input when
             // what came next gave none of its own.
             const QString name = TopInputs(master).value(after - 1).section(QLatin1Char('('), 0, 0);
-            if (action.kind == kPick && (name == m_picked.first || name != m_typed))
+            if (action.kind == kPick && (name == m_picked.first || name != m_typed)) {
                 m_master.pickedAt[after] = m_picked;
-            else if (!held.first.isEmpty() && name == held.first) {
+                pickTaken = true;
+            } else if ((action.kind == kPick || action.kind == kRow) && !held.first.isEmpty() && name == held.first) {
                 m_master.pickedAt[after] = held;
                 m_master.lineAtInput[after] = m_master.lineAtHeldPick;
             } else
                 m_master.pickedAt.remove(after);
+        }
+        if (action.kind == kPick && !pickTaken && master.picks.contains(m_picked.first)) {
+            m_master.heldPick = m_picked;
+            m_master.lineAtHeldPick = m_lineBefore;
         }
     }
     CVuredaruzazDoc* doc = Doc();

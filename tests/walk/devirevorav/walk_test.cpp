@@ -124,6 +124,18 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
           "menu Файл/Экспорт/Экспорт для САПР \"Кровета\" версий  212-330 without a password [answers 1329121770]",
           "menu Формулы/Табель мер [answers 2755978096]", "key Ctrl+F4 [answers 156921236]",
           "pick object 621 way 2 [answers 1551332163]", "open saved file 10 [answers 1000915199]"}},
+        // The same after a typed point, itself held, was taken by the click.
+        {"a step back after a held click taken by a typed row, the click having given the point before it",
+         {"click caption 2 of grid 2 [answers 650626202]", "start palette Основные операторы [answers 544858250]",
+          "type value 1 70 [answers 2687402686]", "pick object 469 way 3 [answers 4039232478]",
+          "type row 3 170 [answers 876395497]", "pick object 310 way 1 [answers 3219913522]",
+          "pick object 349 way 1 [answers 2333221911]", "key Ctrl+A [answers 152798175]",
+          "Ctrl+Backspace on the input line [answers 1477920738]"}},
+        // A click on a point gave its piece, and the master a name of its
+        // own: the piece was the click's.
+        {"a step back after a piece taken by a click on its point",
+         {"start palette Действия с деталями [answers 374760706]", "pick object 579 way 2 [answers 3655137606]",
+          "type value 1 137 [answers 1935301821]", "Ctrl+Backspace on the input line [answers 797655038]"}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.what);
