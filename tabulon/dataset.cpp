@@ -703,8 +703,19 @@ void CICDataSet::RemoveCurrentRecord(bool keepBlock)
     const int row = m_nCurRecord;
     BYTE* record = GetRecordPtr(row);
     int next = row;
-    if (m_pActiveFilter != nullptr)
+    // The shown records beside it: the row taken below may be one the
+    // filter hides (the last shown record's neighbour in the table), and a
+    // cursor there would have the next Delete take a record nobody sees.
+    BYTE* shownBefore = nullptr;
+    BYTE* shownAfter = nullptr;
+    if (m_pActiveFilter != nullptr) {
         next = m_pActiveFilter->GetNearestRecordToRow(row);
+        const int position = m_pActiveFilter->FindRecord(record);
+        if (position > 0)
+            shownBefore = m_pActiveFilter->GetRecord(position - 1);
+        if (position >= 0 && position + 1 < m_pActiveFilter->GetNumRecords())
+            shownAfter = m_pActiveFilter->GetRecord(position + 1);
+    }
     for (auto it = m_arFilters.rbegin(); it != m_arFilters.rend(); ++it)
         (*it)->DeleteRecord(record);
     if (m_pActiveFilter != nullptr)
@@ -714,6 +725,10 @@ void CICDataSet::RemoveCurrentRecord(bool keepBlock)
         --next;
     if (next >= int(m_arRecords.size()))
         --next;
+    if (m_pActiveFilter != nullptr && next >= 0 && m_pActiveFilter->FindRecord(GetRecordPtr(next)) < 0) {
+        if (BYTE* shown = shownBefore != nullptr ? shownBefore : shownAfter)
+            next = tabulon::RecordRow(shown);
+    }
     GotoRecord(next);
 }
 

@@ -241,4 +241,57 @@ TEST(FilterTest, ActiveFilterFollowsInsertAndDelete)
     EXPECT_EQ(ds.Ids(), (std::vector<int>{10, 20, 40}));
 }
 
+// Shows the records with an even id.
+class CEvenIdFilter : public CICDataSetFilter
+{
+public:
+    explicit CEvenIdFilter(CICField* id) : m_pId(id) {}
+    int FilterFunction(BYTE* record) override { return m_pId->GetAsInteger(record) % 2 == 0 ? 1 : 0; }
+
+private:
+    CICField* m_pId;
+};
+
+TEST(FilterTest, RemovingAShownRecordLeavesAShownRecordCurrent)
+{
+    // The row the removal moves to may be a hidden one: the last shown
+    // record's neighbour in the table. The cursor goes to the shown record
+    // before it instead, else to the one after it.
+    const struct
+    {
+        const char* what;
+        std::vector<int> ids;
+        int removedRow;
+        bool undoOfAppend;
+        int currentId;
+    } cases[] = {
+        {"the last shown, a hidden record before it", {10, 21, 30, 41}, 2, false, 10},
+        {"the second to last shown, a hidden record before it", {10, 21, 30, 41, 50}, 2, false, 10},
+        {"the first shown, hidden records before it", {11, 21, 30, 40}, 2, false, 40},
+        {"an appended record taken back, a hidden record before it", {10, 21, 30, 41}, -1, true, 30},
+        {"the first of three shown: the next shown", {10, 21, 30, 40}, 0, false, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTestDataSet ds;
+        for (int id : c.ids)
+            ds.AddRow(id);
+        auto* filter = new CEvenIdFilter(ds.m_pId);
+        ds.AddFilter(filter);
+        ds.SetFilter(0);
+        if (c.undoOfAppend) {
+            ds.EnableRollback(10);
+            ds.Append();
+            ds.m_pId->SetAsInteger(50);
+            ds.Post();
+            ds.Undo();
+        } else {
+            ds.GotoRecord(c.removedRow);
+            ds.Delete();
+        }
+        ASSERT_GE(ds.GetCurRecord(), 0);
+        EXPECT_EQ(ds.m_pId->GetAsInteger(ds.GetRecordPtr(ds.GetCurRecord())), c.currentId);
+    }
+}
+
 } // namespace
