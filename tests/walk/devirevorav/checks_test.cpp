@@ -96,6 +96,16 @@ TEST_F(DevChecksTest, DocumentCheckHoldsOverAStepBackAndTellsRowsObjectsAndNames
     EXPECT_EQ(DiffDocStates(TakenOut(atRow, withRow, after, row), after), QString());
     after.nextNames[1] = QStringLiteral("point ___т -> ___т3");
     EXPECT_TRUE(DiffDocStates(TakenOut(atRow, withRow, after, row), after).contains(QStringLiteral("___т3")));
+    // A variable named т9_а gave the point prefix т the number 9: given
+    // back, т9 may come next, т8 may not.
+    withRow = atRow;
+    withRow.rows << QStringLiteral("1011 т9_а 5");
+    withRow.objects << QStringLiteral("т9_а CICDraftVariable");
+    after = atRow;
+    after.nextNames[0] = QStringLiteral("point т -> т9");
+    EXPECT_EQ(DiffDocStates(TakenOut(atRow, withRow, after, row), after), QString());
+    after.nextNames[0] = QStringLiteral("point т -> т8");
+    EXPECT_TRUE(DiffDocStates(TakenOut(atRow, withRow, after, row), after).contains(QStringLiteral("т8")));
 }
 
 TEST_F(DevChecksTest, FileCheckHoldsOverASaveAndItsOpenAndTellsWhatTheOpenDoesNotGiveBack)
@@ -118,6 +128,10 @@ TEST_F(DevChecksTest, FileCheckHoldsOverASaveAndItsOpenAndTellsWhatTheOpenDoesNo
     read->m_formulas.GotoRecord(0);
     read->m_formulas.MoveRecordDown();
     EXPECT_EQ(DiffStoredStates(written, ReadStoredState(*read)), QString());
+    // A size sign taken out before the save comes back with the set's rows.
+    StoredState withoutOne = written;
+    withoutOne.formulas.removeAt(0);
+    EXPECT_EQ(DiffStoredStates(withoutOne, ReadStoredState(*read)), QString());
 
     // What a reader that drops a size sign, a formula, a row and the
     // description gives.

@@ -770,6 +770,12 @@ QString DevWalk::Check(const walk::Action& action)
                 credited = true;
             }
         }
+        // Such a click gives them all again: a fresh master is clicked for
+        // the first of them (a point's piece comes before the point).
+        if (credited && !m_master.pickedAt.contains(before + 1)) {
+            m_master.pickedAt[before + 1] = m_picked;
+            m_master.lineAtInput[before + 1] = m_lineBefore;
+        }
         const std::pair<QString, int> held = std::exchange(m_master.heldPick, {});
         bool pickTaken = false;
         if (after == before + 1) {

@@ -5,6 +5,9 @@
 #include "geometry/geomobject.h"
 #include "interpreter/algorithm.h"
 #include "model/formulas.h"
+#include "model/ladderon.h"
+#include "model/model.h"
+#include "model/sizesign.h"
 #include "settings/nametemplet.h"
 #include "vuredaruzaz/vuredaruzazdoc.h"
 
@@ -176,7 +179,18 @@ DocState TakenOut(DocState atRow, const DocState& withRow, const DocState& actua
             out.insert(object.section(QLatin1Char(' '), 0, 0));
         return out;
     };
-    const QSet<QString> madeByRow = names(withRow.objects) - names(atRow.objects);
+    // The template gives back the number a name has after its prefix,
+    // whatever follows it: "т9_а" gives т9 back.
+    QSet<QString> madeByRow;
+    for (const QString& name : names(withRow.objects) - names(atRow.objects)) {
+        madeByRow.insert(name);
+        const qsizetype digit = std::find_if(name.begin(), name.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }) - name.begin();
+        qsizetype end = digit;
+        while (end < name.size() && name[end] >= u'0' && name[end] <= u'9')
+            ++end;
+        if (digit > 0 && digit < name.size())
+            madeByRow.insert(name.left(digit) + QString::number(name.mid(digit, end - digit).toLongLong()));
+    }
     for (const QString& next : actual.nextNames) {
         const QString key = next.section(QStringLiteral(" -> "), 0, 0);
         if (!madeByRow.contains(next.section(QStringLiteral(" -> "), 1)))
@@ -210,6 +224,14 @@ StoredState ReadStoredState(CVuredaruzazDoc& doc)
     for (const auto& called : doc.m_arCalled)
         state.called << RowsOf(*called).join(QLatin1Char('/'));
     state.modules = int(doc.m_arModules.size());
+    const CICModelLadderon* own = formulas.GetOwnLadderon();
+    if (own != nullptr && doc.m_model.m_nCurrentLadderon < 0) {
+        const CICSizeSign& signs = own->GetLadderon().GetSizeSigns();
+        const CICField* calc = signs.GetField(CICSizeSign::fldCalcValue);
+        for (int i = 0; i < signs.GetNumRecords(); ++i)
+            if (!calc->GetIsNull(signs.GetRecordPtr(i)))
+                state.setSizeSigns << signs.GetName(i) + QLatin1Char('|') + signs.GetDef(i);
+    }
     return state;
 }
 
@@ -231,8 +253,9 @@ QString DiffStoredStates(const StoredState& written, const StoredState& read)
     field("flags", QString::number(written.flags), QString::number(read.flags));
     field("locked", QString::number(written.locked), QString::number(read.locked));
     field("modules", QString::number(written.modules), QString::number(read.modules));
-    // An open writes the size-sign rows afresh from the set, in its order:
-    // a row moved among them comes back where the set has it.
+    // An open writes the size-sign rows afresh from a set that grades, in
+    // its order: a row moved among them comes back where the set has it,
+    // one taken out comes back, and their values are the set's.
     auto split = [](const QStringList& formulas, QStringList& ordinary, QStringList& sizeSigns) {
         for (const QString& formula : formulas)
             (formula.section(QLatin1Char('|'), 3, 3) == QStringLiteral("s") ? sizeSigns : ordinary) << formula;
@@ -241,6 +264,13 @@ QString DiffStoredStates(const StoredState& written, const StoredState& read)
     QStringList writtenFormulas, writtenSizeSigns, readFormulas, readSizeSigns;
     split(written.formulas, writtenFormulas, writtenSizeSigns);
     split(read.formulas, readFormulas, readSizeSigns);
+    if (!read.setSizeSigns.isEmpty()) {
+        writtenSizeSigns = read.setSizeSigns;
+        writtenSizeSigns.sort();
+        for (QString& row : readSizeSigns)
+            row = row.section(QLatin1Char('|'), 0, 1);
+        readSizeSigns.sort();
+    }
     return Join({DiffLists(QStringLiteral("row"), written.rows, read.rows),
                  DiffLists(QStringLiteral("formula"), writtenFormulas, readFormulas),
                  DiffLists(QStringLiteral("size-sign row"), writtenSizeSigns, readSizeSigns),

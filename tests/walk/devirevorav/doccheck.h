@@ -59,6 +59,9 @@ struct StoredState
     // "rows of each called algorithm"; the number of embedded modules.
     QStringList called;
     int modules = 0;
+    // "name|designation" of each graded size sign of the document's own
+    // set, when no other set is current: an open writes these rows afresh.
+    QStringList setSizeSigns;
 };
 
 StoredState ReadStoredState(CVuredaruzazDoc& doc);

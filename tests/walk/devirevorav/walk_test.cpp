@@ -136,6 +136,24 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
         {"a step back after a piece taken by a click on its point",
          {"start palette Действия с деталями [answers 374760706]", "pick object 579 way 2 [answers 3655137606]",
           "type value 1 137 [answers 1935301821]", "Ctrl+Backspace on the input line [answers 797655038]"}},
+        {"a step back over a line after a point that brought its piece",
+         {"start palette Действия с деталями [answers 188702882]", "pick object 796 way 3 [answers 3450553463]",
+          "pick object 519 way 0 [answers 791769277]", "Ctrl+Backspace on the input line [answers 2552046001]"}},
+        {"a size sign appended in its window and taken back by the undo",
+         {"menu Окно/Окно размерных признаков [answers 116949373]", "key Ctrl+F4 [answers 1433555644]",
+          "click cell 22 6 [answers 191560615]", "key Ctrl+A [answers 217888913]", "key Ctrl+Z [answers 2048751557]"}},
+        // The open writes the size-sign rows afresh: the one taken out comes
+        // back.
+        {"a size sign taken out in its window, saved by the question of an open and opened again",
+         {"menu Окно/Окно размерных признаков [answers 2019254891]", "type row 2 659 [answers 2784545397]",
+          "click cell 42 4 [answers 3277242870]", "key Ctrl+Y [answers 1261542106]", "key F9 [answers 1466799580]",
+          "open saved file 10 [answers 415401045]", "open saved file 13 [answers 1582749899]"}},
+        // The variable т9_-_-31.5_-39 gave the point prefix т the number 9:
+        // Ctrl+F9 gives one back, and т9 comes next.
+        {"Ctrl+F9 over a variable whose name begins as a numbered point's",
+         {"start palette Основные операторы [answers 1875998905]", "type row 0 9 [answers 2113686047]",
+          "type value 3 682 [answers 2427321534]", "type value 2 311 [answers 789841529]",
+          "key Ctrl+F9 [answers 1448300487]"}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.what);
