@@ -4,6 +4,7 @@
 #include "platform/regstore.h"
 #include "platform/strings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/keyboardkeys.h"
 #include "settings/paramsvuredaruzaz.h"
 #include "settings/recentstringlist.h"
 #include "views/ui/viewaction.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -137,6 +139,8 @@ void CMainFrame::MakeActions()
             action->setIcon(kv::CommandIcon(QString::fromLatin1(entry.icon)));
         // The menus show the key text of the table, not Qt's.
         action->setShortcuts(keys.value(entry.id));
+        for (const QKeySequence& key : keys.value(entry.id))
+            m_commandKeys.append(key[0]);
         action->setCheckable((entry.where & Commands::Checkable) != 0);
         const int id = entry.id;
         connect(action, &QAction::triggered, this, [this, id] { emit commandTriggered(id); });
@@ -147,6 +151,10 @@ void CMainFrame::MakeActions()
     m_pIdle->setInterval(200);
     connect(m_pIdle, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
     m_pIdle->start();
+    // A command's key acts by the command's state as it is now: Ctrl+S
+    // right after a row moved by a key of the list saves it, where the
+    // idle update would not yet have enabled it.
+    qApp->installEventFilter(this);
 }
 
 QAction* CMainFrame::Action(int id) const
@@ -518,6 +526,16 @@ void CMainFrame::RestoreStandardLayout()
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusObject()) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (widget != nullptr && widget->window() == this
+            && (m_commandKeys.contains(QKeyCombination(modifiers, Qt::Key(key->key())))
+                || m_commandKeys.contains(QKeyCombination(modifiers, Qt::Key(kv::PhysicalKey(key))))))
+            UpdateCommandStates();
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == m_panes.value(1)) {
             emit masterPaneClicked();

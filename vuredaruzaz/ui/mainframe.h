@@ -149,6 +149,8 @@ private:
     CICOutputBar* m_pOutput;
     QList<QToolBar*> m_bars;
     QHash<int, QAction*> m_actions;
+    // The keys of the commands.
+    QList<QKeyCombination> m_commandKeys;
     std::unique_ptr<CICStatusPanes> m_pStatusPanes;
     QList<QMenu*> m_topMenus[2];
     int m_nShownMenu = 0;

@@ -10,6 +10,8 @@
 #include "model/ui/dlgmeasure.h"
 #include "model/ui/dlgstandart.h"
 #include "model/ui/dlgtrio.h"
+#include "tabulon/grid/dbgrid.h"
+#include "views/ui/operatorlistview.h"
 #include "views/ui/tabview.h"
 #include "vuredaruzaz/ui/docpropdlgs.h"
 
@@ -216,6 +218,32 @@ TEST_F(DocStateProgramTest, SaveIsEnabledForAChangedDocumentOnly)
     PressSave();
     EXPECT_EQ(Shown(), QStringList{kv::LoadStr(3084)});
     EXPECT_EQ(FileBytes(path), saved);
+}
+
+// A key of the operator list changes the algorithm without a command of
+// the program: Ctrl+S at once saves the change, the idle update of the
+// commands not having come yet.
+TEST_F(DocStateProgramTest, CtrlSRightAfterARowMovedByAKeyOfTheListSavesIt)
+{
+    const QString path = m_doc->GetPathName();
+    CChildFrame* frame = m_app->ShowFrame(m_doc, CChildFrame::OperatorList);
+    ASSERT_TRUE(frame != nullptr && frame->OperatorView() != nullptr);
+    CICDbGrid* grid = frame->OperatorView()->GetGrid();
+    Idle();
+    const QByteArray opened = FileBytes(path);
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    grid->setFocus();
+    // One step back: the last row may move.
+    QTest::keyClick(grid, Qt::Key_F9, Qt::ShiftModifier);
+    const int rows = m_doc->m_algorithm.GetNumRecords();
+    const int moved = m_doc->m_algorithm.GetCurRecord();
+    QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(m_doc->m_algorithm.GetCurRecord(), moved + 1);
+    QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(FileBytes(path) != opened) << "the file was not written";
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_EQ(m_doc->m_algorithm.GetNumRecords(), rows);
 }
 
 // Another base size picked in "Сравнить построение в разных размерах"
