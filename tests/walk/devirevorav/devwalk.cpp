@@ -370,8 +370,7 @@ void DevWalk::Do(const walk::Action& action)
     m_filesBefore.clear();
     for (CVuredaruzazDoc* doc : App().Documents())
         if (const QFileInfo file(doc->GetPathName()); !doc->GetPathName().isEmpty() && file.exists())
-            m_filesBefore[file.absoluteFilePath()] = {
-                file.lastModified(), doc->IsModified() ? std::optional(ReadStoredState(*doc)) : std::nullopt};
+            m_filesBefore[file.absoluteFilePath()] = {file.lastModified(), ReadStoredState(*doc)};
     m_masterBefore = ReadMasterState(App());
     m_lineBefore = App().GetInputText();
     m_checkStepBack = false;
@@ -635,6 +634,11 @@ void DevWalk::OpenDialog(int index)
 void DevWalk::Save(int how)
 {
     m_savePath = m_program->TempPath(QStringLiteral("walk%1.cnstr").arg(++m_files));
+    // Ctrl+S on an unchanged document writes nothing.
+    QMap<QString, QDateTime> before;
+    for (CVuredaruzazDoc* open : App().Documents())
+        if (!open->GetPathName().isEmpty())
+            before[QFileInfo(open->GetPathName()).absoluteFilePath()] = QFileInfo(open->GetPathName()).lastModified();
     if (how == 1) {
         ChooseCommand(57604);
     } else {
@@ -647,8 +651,9 @@ void DevWalk::Save(int how)
     CVuredaruzazDoc* doc = Doc();
     if (doc != nullptr && !doc->GetPathName().isEmpty() && !doc->IsModified()) {
         const QFileInfo file(doc->GetPathName());
-        if (file.exists() && file.lastModified().secsTo(QDateTime::currentDateTime()) < 5)
-            m_written[QFileInfo(doc->GetPathName()).absoluteFilePath()] = ReadStoredState(*doc);
+        const auto was = before.constFind(file.absoluteFilePath());
+        if (file.exists() && (was == before.constEnd() || was.value() != file.lastModified()))
+            m_written[file.absoluteFilePath()] = ReadStoredState(*doc);
     }
 }
 
@@ -739,14 +744,18 @@ QString DevWalk::Check(const walk::Action& action)
 {
     QStringList failures;
     const MasterState master = ReadMasterState(App());
-    if (m_checkStepBack)
+    const bool input = action.kind == kPick || (action.kind == kValue && action.a != 4)
+        || (action.kind == kKey && (IsKey(action.a, "Enter") || IsKey(action.a, "F10")));
+    if (!input && action.kind != kRow && action.kind != kStepBack && !master.masters.isEmpty()
+        && master.masters == m_masterBefore.masters && Doc() != nullptr && Doc() == m_docBefore
+        && Doc()->m_algorithm.GetCurrentLine() != m_before.line)
+        m_master.draftMoved = true;
+    if (m_checkStepBack && !m_master.draftMoved)
         failures << CheckStepBack(m_masterBefore, master);
     // A master stepped back over, ended by an input: it ends as a fresh one
     // fed the same inputs.
-    const bool input = action.kind == kPick || (action.kind == kValue && action.a != 4)
-        || (action.kind == kKey && (IsKey(action.a, "Enter") || IsKey(action.a, "F10")));
-    if (m_master.steppedBack && input && master.masters.isEmpty() && m_masterBefore.masters == QStringList{m_master.className}
-        && Doc() != nullptr && Doc() == m_docBefore)
+    if (m_master.steppedBack && !m_master.draftMoved && input && master.masters.isEmpty()
+        && m_masterBefore.masters == QStringList{m_master.className} && Doc() != nullptr && Doc() == m_docBefore)
         failures << CheckEndRow(action, m_master);
     // A master of the walk's own that has ended is forgotten.
     if (master.masters.isEmpty() || master.masters.back() != m_master.className)
@@ -1083,8 +1092,8 @@ void DevWalk::NoteWrittenFiles()
         CVuredaruzazDoc* doc = App().FindOpenDocument(path);
         if (doc != nullptr && !doc->IsModified())
             m_written[path] = ReadStoredState(*doc);
-        else if (doc == nullptr && before.state)
-            m_written[path] = *before.state;
+        else if (doc == nullptr)
+            m_written[path] = before.state;
     }
 }
 

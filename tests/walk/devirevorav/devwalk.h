@@ -14,7 +14,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -79,6 +78,10 @@ private:
         // Stepped back at least once: what it writes at its end is checked
         // against a fresh master fed its inputs.
         bool steppedBack = false;
+        // The algorithm ran to another line while it ran (F7): its inputs
+        // name objects of another state of the draft, which a fresh master
+        // started now does not see.
+        bool draftMoved = false;
     };
 
     void MakeWalk();
@@ -151,12 +154,13 @@ private:
     // The files the walk saved or exported, with what each wrote.
     std::map<QString, StoredState> m_written;
     // The open documents' files before an action, when each was written,
-    // and what a modified one would write: a document closed with a save
-    // by the save question writes what it held.
+    // and what each would write: a document closed with a save by the save
+    // question writes what it held, an unchanged one too when its closing
+    // posted a row being inserted.
     struct FileBefore
     {
         QDateTime written;
-        std::optional<StoredState> state;
+        StoredState state;
     };
     std::map<QString, FileBefore> m_filesBefore;
     // An export under way and the choice of its first dialog (1: with the

@@ -154,6 +154,18 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
          {"start palette Основные операторы [answers 1875998905]", "type row 0 9 [answers 2113686047]",
           "type value 3 682 [answers 2427321534]", "type value 2 311 [answers 789841529]",
           "key Ctrl+F9 [answers 1448300487]"}},
+        // Ctrl+S right after a row moved by Ctrl+D, before the idle update.
+        {"a row moved below the last by Ctrl+D, saved at once and opened again",
+         {"key Shift+F9 [answers 3441681009]", "key Ctrl+D [answers 2539947130]", "key Ctrl+S [answers 77585695]",
+          "open saved file 12 [answers 389925271]", "start palette Действия с линиями [answers 3343341244]",
+          "open saved file 8 [answers 3004937310]"}},
+        // F7 ran the draft back under the master: its inputs name objects of
+        // another line.
+        {"a master stepped back over, the algorithm run to the cursor, then ended",
+         {"start menu Угол направления линии [answers 2883286730]", "type value 1 445 [answers 3122280143]",
+          "click cell 0 2 [answers 2666665630]", "Ctrl+Backspace on the input line [answers 2379825847]",
+          "pick object 384 way 2 [answers 4204394650]", "pick object 812 way 3 [answers 848382994]",
+          "key F7 [answers 463859943]", "key Enter [answers 3111187260]"}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.what);
