@@ -96,16 +96,33 @@ TEST_F(DevChecksTest, DocumentCheckHoldsOverAStepBackAndTellsRowsObjectsAndNames
     EXPECT_EQ(DiffDocStates(TakenOut(atRow, withRow, after, row), after), QString());
     after.nextNames[1] = QStringLiteral("point ___т -> ___т3");
     EXPECT_TRUE(DiffDocStates(TakenOut(atRow, withRow, after, row), after).contains(QStringLiteral("___т3")));
-    // A variable named т9_а gave the point prefix т the number 9: given
-    // back, т9 may come next, т8 may not.
-    withRow = atRow;
-    withRow.rows << QStringLiteral("1011 т9_а 5");
-    withRow.objects << QStringLiteral("т9_а CICDraftVariable");
-    after = atRow;
-    after.nextNames[0] = QStringLiteral("point т -> т9");
-    EXPECT_EQ(DiffDocStates(TakenOut(atRow, withRow, after, row), after), QString());
-    after.nextNames[0] = QStringLiteral("point т -> т8");
-    EXPECT_TRUE(DiffDocStates(TakenOut(atRow, withRow, after, row), after).contains(QStringLiteral("т8")));
+    // Names the template gives back by another rule: a variable named т9_а
+    // gave the point prefix т the number 9, so т9 may come next; a row
+    // that took the letter а keeps it taken, so б may.
+    const struct
+    {
+        const char* row;
+        const char* object;
+        const char* before;
+        const char* allowed;
+        const char* refused;
+    } givenBack[] = {
+        {"1011 т9_а 5", "т9_а CICDraftVariable", "point т -> т3", "point т -> т9", "point т -> т8"},
+        {"1119 Перед Бпбш 192-23 а", "Бпбша1 CICDraftGeomObject", "letter -> а", "letter -> б", "letter -> в"},
+    };
+    for (const auto& c : givenBack) {
+        SCOPED_TRACE(c.row);
+        atRow.nextNames = QStringList{QString::fromUtf8(c.before)};
+        withRow = atRow;
+        withRow.rows << QString::fromUtf8(c.row);
+        withRow.objects << QString::fromUtf8(c.object);
+        after = atRow;
+        after.nextNames[0] = QString::fromUtf8(c.allowed);
+        EXPECT_EQ(DiffDocStates(TakenOut(atRow, withRow, after, row), after), QString());
+        after.nextNames[0] = QString::fromUtf8(c.refused);
+        const QString refused = QString::fromUtf8(c.refused).section(QStringLiteral(" -> "), 1);
+        EXPECT_TRUE(DiffDocStates(TakenOut(atRow, withRow, after, row), after).contains(refused));
+    }
 }
 
 TEST_F(DevChecksTest, FileCheckHoldsOverASaveAndItsOpenAndTellsWhatTheOpenDoesNotGiveBack)

@@ -754,8 +754,8 @@ QString DevWalk::Check(const walk::Action& action)
         failures << CheckStepBack(m_masterBefore, master);
     // A master stepped back over, ended by an input: it ends as a fresh one
     // fed the same inputs.
-    if (m_master.steppedBack && !m_master.draftMoved && input && master.masters.isEmpty()
-        && m_masterBefore.masters == QStringList{m_master.className} && Doc() != nullptr && Doc() == m_docBefore)
+    if (m_master.steppedBack && !m_master.draftMoved && input && master.masters.isEmpty() && m_masterBefore.masters == QStringList{m_master.className}
+        && Doc() != nullptr && Doc() == m_docBefore)
         failures << CheckEndRow(action, m_master);
     // A master of the walk's own that has ended is forgotten.
     if (master.masters.isEmpty() || master.masters.back() != m_master.className)
@@ -923,8 +923,21 @@ void DevWalk::GiveInput(const MasterRun& run, int number, const QString& text)
 
 QString DevWalk::FeedFresh(const MasterRun& run, const QStringList& inputs)
 {
-    for (;;) {
+    for (int stepsBack = 0;;) {
         const QStringList taken = TopInputs(ReadMasterState(App()));
+        // A name the master suggested by itself that the user took back and
+        // gave another: taken back from the fresh master as well.
+        qsizetype same = 0;
+        while (same < taken.size() && same < inputs.size() && taken[same] == inputs[same])
+            ++same;
+        if (same < taken.size() && same < inputs.size() && stepsBack++ < 4) {
+            QLineEdit* line = App().MainFrame()->OutputBar()->Input();
+            line->setFocus();
+            QTest::keyClick(line, Qt::Key_Backspace, Qt::ControlModifier);
+            QTest::keyRelease(line, Qt::Key_Control);
+            walk::Settle();
+            continue;
+        }
         // A master takes some inputs by itself as it starts (a suggested
         // name): a step back over such an input asks for it again, with it
         // on the input line, which no fresh start shows.

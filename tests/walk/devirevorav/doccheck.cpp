@@ -191,6 +191,11 @@ DocState TakenOut(DocState atRow, const DocState& withRow, const DocState& actua
         if (digit > 0 && digit < name.size())
             madeByRow.insert(name.left(digit) + QString::number(name.mid(digit, end - digit).toLongLong()));
     }
+    // A letter name the row took stays taken by the operators run before:
+    // the one after it comes next.
+    for (const QString& operand : withRow.rows.value(row).split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1))
+        if (std::all_of(operand.begin(), operand.end(), [](QChar c) { return c >= u'а' && c <= u'я'; }))
+            madeByRow.insert(CICNameTemplet().IncrementLetterName(operand));
     for (const QString& next : actual.nextNames) {
         const QString key = next.section(QStringLiteral(" -> "), 0, 0);
         if (!madeByRow.contains(next.section(QStringLiteral(" -> "), 1)))

@@ -166,6 +166,25 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
           "click cell 0 2 [answers 2666665630]", "Ctrl+Backspace on the input line [answers 2379825847]",
           "pick object 384 way 2 [answers 4204394650]", "pick object 812 way 3 [answers 848382994]",
           "key F7 [answers 463859943]", "key Enter [answers 3111187260]"}},
+        // The row took the letter а, which stays taken: б comes next.
+        {"Ctrl+F9 over a row that took a letter name",
+         {"type row 1 898 [answers 3311231348]", "key Ctrl+End [answers 2799292579]",
+          "click caption 7 of grid 1 [answers 205566547]", "key Ctrl+Backspace [answers 2400226261]",
+          "pick object 1 way 1 [answers 1707771747]", "pick object 672 way 1 [answers 3536814118]",
+          "pick object 420 way 3 [answers 692495513]", "key Ctrl+U [answers 2691137478]",
+          "start palette Действия с деталями [answers 1138154288]", "type value 1 297 [answers 2534518101]",
+          "type value 1 278 [answers 2208353297]", "type value 2 5 [answers 3111743496]",
+          "type value 3 232 [answers 3643412351]", "type row 0 967 [answers 1429363050]",
+          "key Ctrl+F9 [answers 3658984291]"}},
+        // The suggested name taken back and another given: the fresh master
+        // is stepped back over its suggestion as well.
+        {"a step back in a master whose suggested name was replaced",
+         {"start palette Действия с линиями [answers 2235141837]", "key Ctrl+Backspace [answers 3579108658]",
+          "pick object 252 way 2 [answers 3559799807]", "type row 1 464 [answers 3564421862]",
+          "pick object 946 way 3 [answers 2981143144]", "key F5 [answers 2265284412]",
+          "key Down [answers 2486888249]", "type value 0 48 [answers 536262519]",
+          "pick object 60 way 3 [answers 3010363644]", "key Ctrl+D [answers 2358063971]",
+          "key Ctrl+I [answers 3166865669]", "Ctrl+Backspace on the input line [answers 218211816]"}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.what);
