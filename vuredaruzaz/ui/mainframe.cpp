@@ -154,7 +154,7 @@ void CMainFrame::MakeActions()
     // A command's key acts by the command's state as it is now: Ctrl+S
     // right after a row moved by a key of the list saves it, where the
     // idle update would not yet have enabled it.
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(new CommandKeyWatch(*this));
 }
 
 QAction* CMainFrame::Action(int id) const
@@ -524,18 +524,25 @@ void CMainFrame::RestoreStandardLayout()
     statusBar()->setVisible(true);
 }
 
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+bool CMainFrame::IsCommandKey(const QKeyEvent& key) const
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return m_commandKeys.contains(QKeyCombination(modifiers, Qt::Key(key.key())))
+           || m_commandKeys.contains(QKeyCombination(modifiers, Qt::Key(kv::PhysicalKey(&key))));
+}
+
+bool CMainFrame::CommandKeyWatch::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusObject()) {
         const auto* widget = qobject_cast<QWidget*>(watched);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (widget != nullptr && widget->window() == this
-            && (m_commandKeys.contains(QKeyCombination(modifiers, Qt::Key(key->key())))
-                || m_commandKeys.contains(QKeyCombination(modifiers, Qt::Key(kv::PhysicalKey(key))))))
-            UpdateCommandStates();
-        return QMainWindow::eventFilter(watched, event);
+        if (widget != nullptr && widget->window() == &m_frame && m_frame.IsCommandKey(*static_cast<QKeyEvent*>(event)))
+            m_frame.UpdateCommandStates();
     }
+    return false;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == m_panes.value(1)) {
             emit masterPaneClicked();

@@ -14,6 +14,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class CICRecentStringList;
 class QLabel;
 class QMenu;
@@ -149,8 +150,19 @@ private:
     CICOutputBar* m_pOutput;
     QList<QToolBar*> m_bars;
     QHash<int, QAction*> m_actions;
-    // The keys of the commands.
+    // The keys of the commands, and what brings the command states up to
+    // date when one is pressed in this window, before it is matched.
     QList<QKeyCombination> m_commandKeys;
+    bool IsCommandKey(const QKeyEvent& key) const;
+    class CommandKeyWatch : public QObject
+    {
+    public:
+        explicit CommandKeyWatch(CMainFrame& frame) : QObject(&frame), m_frame(frame) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        CMainFrame& m_frame;
+    };
     std::unique_ptr<CICStatusPanes> m_pStatusPanes;
     QList<QMenu*> m_topMenus[2];
     int m_nShownMenu = 0;
