@@ -306,6 +306,10 @@ void InstallAsMain()
 {
     // What the program's main installs.
     kv::InitProgram(QStringLiteral("rezoridudarar"), QStringLiteral("Admin"));
+    // A relative folder typed into a setting is made in the working folder
+    // when the settings are saved: the walk's go to a folder of its own.
+    static QTemporaryDir working;
+    QDir::setCurrent(working.path());
     kv::InstallMessageService(kv::MakeGuiMessageService());
     kv::InstallHelpWindow();
     tabulon::InstallTabulonClipboard();
