@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QDir>
@@ -51,6 +52,7 @@ namespace {
 
 const char* const kTries = "walkAnswerTries";
 const char* const kAnswering = "walkAnswering";
+const char* const kProgress = "walkProgress";
 
 // The walk running now, for the report of a run that dies in an action.
 Walk* g_running = nullptr;
@@ -588,6 +590,13 @@ void Answerer::Tick()
 
 void Answerer::Answer(QWidget* modal)
 {
+    // A progress window the user told to go on is still at work while its
+    // bar moves: only one whose bar stands still has stayed open.
+    if (auto* bar = modal->findChild<QProgressBar*>(); bar != nullptr && qobject_cast<QDialog*>(modal) == nullptr) {
+        if (modal->property(kProgress).isValid() && modal->property(kProgress).toInt() != bar->value())
+            modal->setProperty(kTries, 1);
+        modal->setProperty(kProgress, bar->value());
+    }
     const int tries = modal->property(kTries).toInt() + 1;
     modal->setProperty(kTries, tries);
     if (tries == 1)
@@ -606,7 +615,8 @@ void Answerer::Answer(QWidget* modal)
     if (dialog == nullptr || tries > 6) {
         // Cancel, else Escape, as a user leaves a dialog he cannot fill in.
         if (!ClickButton(FindButton(*modal, {QStringLiteral("Отмена"), QStringLiteral("Cancel"),
-                                              QStringLiteral("Закрыть"), QStringLiteral("Нет")})))
+                                              QStringLiteral("Закрыть"), QStringLiteral("Нет"),
+                                              QStringLiteral("Прервать")})))
             QTest::keyClick(FocusTarget(modal), Qt::Key_Escape);
         return;
     }
