@@ -528,6 +528,7 @@ void DevWalk::StartMaster(int index, int number)
     if (master != nullptr && master->GetParent() == nullptr) {
         m_master = MasterRun();
         m_master.className = master->GetClassName();
+        m_master.object = master;
         if (doc->m_nLastOperator >= 0 && master->IsOperatorMaster())
             m_master.operatorId = doc->m_nLastOperator;
         else if (start.command != 0 && start.command != 32969)
@@ -744,6 +745,10 @@ QString DevWalk::Check(const walk::Action& action)
 {
     QStringList failures;
     const MasterState master = ReadMasterState(App());
+    // Another master than the walk's started by the action (a key that
+    // repeats an operator): how it was started is not known.
+    if (!master.masters.isEmpty() && master.first != m_master.object)
+        m_master = MasterRun();
     const bool input = action.kind == kPick || (action.kind == kValue && action.a != 4)
         || (action.kind == kKey && (IsKey(action.a, "Enter") || IsKey(action.a, "F10")));
     if (!input && action.kind != kRow && action.kind != kStepBack && !master.masters.isEmpty()
@@ -893,6 +898,7 @@ bool DevWalk::StartFresh(const MasterRun& run)
         ChooseCommand(run.commandId);
     walk::Settle();
     m_master = run;
+    m_master.object = ReadMasterState(App()).first;
     m_master.steppedBack = false;
     return true;
 }

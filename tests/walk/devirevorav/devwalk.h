@@ -64,6 +64,9 @@ private:
         int operatorId = 0;
         int commandId = 0;
         QString className;
+        // The master itself: another one of its class started meanwhile
+        // (a key that repeats an operator) is not the walk's.
+        const void* object = nullptr;
         // The text on the input line as each input was given (index: the
         // input count after it), where one action gave exactly one input.
         QMap<int, QString> lineAtInput;

@@ -44,6 +44,8 @@ MasterState ReadMasterState(CVuredaruzazApp& app)
         if (base != nullptr)
             for (const auto& object : base->GetTempObjects())
                 state.marks << MarkText(*object);
+        state.first = m;
+        state.firstOperator = m->GetOperatorId();
     }
     // Several marks of one step come in no fixed order.
     std::sort(state.marks.begin(), state.marks.end());
@@ -71,6 +73,7 @@ QString DiffMasterStates(const MasterState& expected, const MasterState& actual)
             out << QStringLiteral("%1: expected [%2], got [%3]").arg(QString::fromLatin1(name), e, a);
     };
     field("masters", expected.masters.join(QStringLiteral(" < ")), actual.masters.join(QStringLiteral(" < ")));
+    field("operator", QString::number(expected.firstOperator), QString::number(actual.firstOperator));
     field("prompt", expected.prompt, actual.prompt);
     field("input line", expected.typed, actual.typed);
     field("pick mode", QString::number(expected.pickMode), QString::number(actual.pickMode));

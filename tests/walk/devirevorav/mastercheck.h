@@ -28,6 +28,9 @@ struct MasterState
     QStringList marks;
     // The draft rows the views show picked, by name.
     QStringList picks;
+    // The first master itself, and the operator it builds a row of.
+    const void* first = nullptr;
+    int firstOperator = 0;
 };
 
 MasterState ReadMasterState(CVuredaruzazApp& app);
