@@ -67,13 +67,25 @@ std::vector<Step> OpenAndRunSteps(QImage* beforeRun, QImage* afterRun)
              if (!s.WaitForWindow(QStringLiteral("Открыть"), 30000))
                  return false;
              s.Shot(QStringLiteral("04-open-dialog"));
-             // The dialog starts in the algorithms folder.
-             s.Key(QStringLiteral("shift+Cyrillic_yu Cyrillic_be Cyrillic_ka Cyrillic_a period c n s t r"));
+             // The dialog starts in the algorithms folder. On a loaded
+             // machine it may lose keys: the name is typed again if it stays.
+             const QString open = QStringLiteral("Открыть");
+             const QString name = QStringLiteral("shift+Cyrillic_yu Cyrillic_be Cyrillic_ka Cyrillic_a period c n s t r");
+             s.Key(name);
              const QImage before = s.Shot(QStringLiteral("04-typed"));
              s.Key(QStringLiteral("Return"));
              // The draft and the operator list open inside the main window.
-             if (!s.WaitForWindowGone(QStringLiteral("Открыть"), 60000))
-                 return false;
+             if (!s.WaitForWindowGone(open, 20000)) {
+                 s.Shot(QStringLiteral("04-still-open"));
+                 // A name cut short is told in a box with the dialog's title.
+                 if (s.CountWindows(open) > 1)
+                     s.Key(QStringLiteral("Return"));
+                 s.Key(QStringLiteral("ctrl+a"));
+                 s.Key(name);
+                 s.Key(QStringLiteral("Return"));
+                 if (!s.WaitForWindowGone(open, 60000))
+                     return false;
+             }
              s.WaitForSettled(before, QRect(40, 50, 1500, 780), 20000, 30000);
              return s.IsRunning();
          }},

@@ -191,9 +191,18 @@ void Session::Scroll(int x, int y, int clicks)
 
 bool Session::HasWindow(const QString& pattern)
 {
-    return !Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern})
-                .trimmed()
-                .isEmpty();
+    return CountWindows(pattern) > 0;
+}
+
+QStringList Session::ShownWindows(const QString& pattern)
+{
+    return Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+int Session::CountWindows(const QString& pattern)
+{
+    return int(ShownWindows(pattern).size());
 }
 
 QRect Session::WindowRect(const QString& pattern)
@@ -214,6 +223,17 @@ bool Session::WaitForWindow(const QString& pattern, int ms)
     timer.start();
     while (timer.elapsed() < ms) {
         if (HasWindow(pattern)) {
+            // Keys go to the active window: a loaded machine maps a new one
+            // well before it takes the focus. One that never takes it (a
+            // window behind a dialog) is waited for no longer than that.
+            QElapsedTimer focus;
+            focus.start();
+            while (focus.elapsed() < 3000 && IsRunning()) {
+                const QString active = Xdotool({QStringLiteral("getactivewindow")}).trimmed();
+                if (!active.isEmpty() && ShownWindows(pattern).contains(active))
+                    break;
+                QThread::msleep(100);
+            }
             Pause(500);   // let it paint
             return true;
         }

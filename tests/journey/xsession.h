@@ -70,8 +70,9 @@ public:
     bool WaitForWindow(const QString& pattern, int ms);
     // Waits until no such window is shown; false after ms.
     bool WaitForWindowGone(const QString& pattern, int ms);
-    // Whether such a window is shown now.
+    // Whether such a window is shown now; how many are.
     bool HasWindow(const QString& pattern);
+    int CountWindows(const QString& pattern);
     // The screen rectangle of the first such window; empty when none.
     QRect WindowRect(const QString& pattern);
     void Pause(int ms);
@@ -92,6 +93,8 @@ public:
 
 private:
     QString Xdotool(const QStringList& arguments);
+    // The ids of the shown top-level windows whose name matches.
+    QStringList ShownWindows(const QString& pattern);
 
     QString m_program;
     QTemporaryDir m_home;
