@@ -298,8 +298,10 @@ void CICGridView::MoveRow(int step)
     else
         set->MoveRecordUp();
     // The filter holds the shown order: it follows before the grid does.
+    // The moved row stays shown even when the filter would leave it out
+    // (a new row not yet filled in): the cursor stays on it.
     if (set->GetActiveFilter() != nullptr)
-        RefreshFolders(moved);
+        RefreshFolders(moved, set->GetCurRecord() == moved);
     else
         RecolourRows();
 }
@@ -390,11 +392,20 @@ bool CICGridView::FoldersAllowed() const
     return set != nullptr && set->IsSupportFolder() && set->GetShowFolders();
 }
 
-void CICGridView::RefreshFolders(int record)
+void CICGridView::RefreshFolders(int record, bool keepShown)
 {
     CICDataSet* set = GetDataSet();
-    if (CICDataSetFilter* filter = set->GetActiveFilter())
+    if (CICDataSetFilter* filter = set->GetActiveFilter()) {
+        BYTE* kept = keepShown && record >= 0 && record < set->GetNumRecords() ? set->GetRecordPtr(record) : nullptr;
+        const bool shown = kept != nullptr && filter->FindRecord(kept) >= 0;
         filter->UpdateData();
+        if (shown && filter->FindRecord(kept) < 0) {
+            int position = 0;
+            while (position < filter->GetNumRecords() && filter->GetRecordRow(position) < record)
+                ++position;
+            filter->InsertRecord(kept, position);
+        }
+    }
     m_pGrid->UpdateDataSetInfo();
     if (record >= 0 && record < set->GetNumRecords())
         set->GotoRecord(record);

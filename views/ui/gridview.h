@@ -147,8 +147,9 @@ protected:
     int InsertInFolder(int folder);
     // After a folder opened, closed or changed, or rows were pasted or
     // moved: the filter and the grid follow, and the record becomes current
-    // again (the grid's rebuild walks every record).
-    void RefreshFolders(int record);
+    // again (the grid's rebuild walks every record). With keepShown, that
+    // record stays shown if it was, even where the filter now leaves it out.
+    void RefreshFolders(int record, bool keepShown = false);
     // The folder of the shown record above the current one, the target of
     // 40967 and of the insert into a folder (-1: none).
     int FolderAboveTarget() const;

@@ -41,6 +41,12 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
         // The size-sign window shows the measures through a filter.
         {"Ctrl+End in the size-sign window frames a shown record",
          {"menu Окно/Окно размерных признаков", "key Ctrl+End"}},
+        // The new row, not yet a size sign, stayed current but left the
+        // window's rows when it was moved.
+        {"a new row of the size-sign window moved down with Ctrl+D stays framed",
+         {"menu Окно/Окно размерных признаков [answers 681535225]", "key Ctrl+F4 [answers 867170653]",
+          "click caption 7 of grid 2 [answers 40796291]", "key Ctrl+I [answers 1460804837]",
+          "key Ctrl+D [answers 1283532749]"}},
         {"a second step back shows the line as it stood when its own input was given",
          {"start menu Расстояние по кривой", "type value 0 0", "pick object 0 way 0", "pick object 0 way 0",
           "Ctrl+Backspace on the input line", "Ctrl+Backspace on the input line"}},
