@@ -1072,13 +1072,13 @@ void CICDraftView::ForgetRefusedPick(const CICDraftObject* object)
 {
     CICDraft* draft = GetShownDraft();
     const int row = draft != nullptr ? RowOf(draft, object) : -1;
-    if (row < 0 || m_pickRows.empty() || m_pickRows.back() != row)
+    if (row < 0 || m_pickRows.empty() || m_pickRows.back().row != row)
         return;
     m_pickRows.pop_back();
     update();
 }
 
-void CICDraftView::KeepPicksNamedIn(const QStringList& inputs)
+void CICDraftView::KeepPicksNamedIn(const QStringList& inputs, int held, const QStringList& asked)
 {
     // The step back took the line's text, and with it the picks on it.
     for (const int row : m_linePickRows)
@@ -1090,15 +1090,20 @@ void CICDraftView::KeepPicksNamedIn(const QStringList& inputs)
         return;
     // An input names a pick as it stands, with a qualifier, as a piece
     // between backslashes or as a point on a line.
-    const auto named = [&inputs](const QString& name) {
-        return std::any_of(inputs.begin(), inputs.end(), [&name](const QString& input) {
+    const auto named = [](const QStringList& texts, const QString& name) {
+        return std::any_of(texts.begin(), texts.end(), [&name](const QString& input) {
             return input == name || input.startsWith(name + QLatin1Char('('))
                 || input == QLatin1Char('\\') + name + QLatin1Char('\\')
                 || input.startsWith(QStringLiteral("P(") + name + QLatin1Char(';'));
         });
     };
     const size_t before = m_pickRows.size();
-    std::erase_if(m_pickRows, [&](int row) { return row >= draft->GetNumRecords() || !named(draft->GetNameAt(row)); });
+    std::erase_if(m_pickRows, [&](const Pick& pick) {
+        if (pick.row >= draft->GetNumRecords())
+            return true;
+        const QString name = draft->GetNameAt(pick.row);
+        return !named(asked, name) && (pick.given >= held || !named(inputs, name));
+    });
     if (m_pickRows.size() != before)
         update();
 }
@@ -1136,7 +1141,9 @@ void CICDraftView::SettleLinePicks(const QString& taken)
 
 std::vector<int> CICDraftView::HighlightedRows() const
 {
-    std::vector<int> rows = m_pickRows;
+    std::vector<int> rows;
+    for (const Pick& pick : m_pickRows)
+        rows.push_back(pick.row);
     rows.insert(rows.end(), m_identifiedRows.begin(), m_identifiedRows.end());
     for (const auto& [row, mode] : m_overlay) {
         (void)mode;
@@ -1353,7 +1360,7 @@ bool CICDraftView::PickForMaster(CICDraft* draft, const Hit& hit, int mode, QStr
     const CICViewSettings& settings = CICViewSettings::Current();
     CICDraftObject* object = hit.object;
     if (const int row = RowOf(draft, object); row >= 0)
-        m_pickRows.push_back(row);
+        m_pickRows.push_back({row, m_pDocument->GetMasterInputCount()});
     update();
     text = object->GetName();
     if (object->IsDetal() && mode == 4)

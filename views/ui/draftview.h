@@ -168,6 +168,8 @@ public:
     // picked object; an input handed to the master itself, not through the
     // command line.
     virtual int GetMasterOperatorId() const = 0;
+    // The inputs the running master and the masters it runs under hold.
+    virtual int GetMasterInputCount() const = 0;
     virtual int IsCalculatorMaster() const = 0;
     virtual int IsMultiExecutionMaster() const = 0;
     virtual void SetMasterCtrlFlag() = 0;
@@ -307,9 +309,11 @@ public:
     // earlier pick of the same object keeps its own.
     void ForgetRefusedPick(const CICDraftObject* object);
     // After a step back: only the picks that the master's inputs still name
-    // stay highlighted. A pick still waiting on the input line goes with
-    // the line's text.
-    void KeepPicksNamedIn(const QStringList& inputs);
+    // stay highlighted, and of those given as an input only the ones whose
+    // input is still held (a typed name of the same object makes no pick).
+    // The asked objects keep the picks they name. A pick still waiting on
+    // the input line goes with the line's text.
+    void KeepPicksNamedIn(const QStringList& inputs, int held, const QStringList& asked);
     // The master took the input line's text: a pick that went onto the line
     // (a value's operand) stays highlighted only when the text names it.
     void SettleLinePicks(const QString& taken);
@@ -419,9 +423,16 @@ private:
     // object) or a master.
     enum : int { kListMark = 1, kMasterMark = 2 };
     std::vector<std::pair<int, int>> m_overlay;
-    // Rows of the objects picked for a master, highlighted until the master
-    // ends.
-    std::vector<int> m_pickRows;
+    // The objects picked for a master, highlighted until the master ends,
+    // each with how many inputs the master held before it: a step back
+    // that takes that input takes the pick's highlight too.
+    struct Pick
+    {
+        int row;
+        int given;
+        bool operator==(int other) const { return row == other; }
+    };
+    std::vector<Pick> m_pickRows;
     // Of those, the picks written onto the input line that no Enter has
     // taken yet.
     std::vector<int> m_linePickRows;

@@ -398,13 +398,14 @@ void CICDocViews::StepBackMaster()
 {
     Report([&] { m_pDoc->m_interpreter.StepBackActiveMaster(); });
     QStringList inputs;
+    QStringList asked;
     for (const CICMaster* master = ActiveMaster(); master != nullptr; master = master->GetParent())
         if (const auto* base = dynamic_cast<const CICMasterBase*>(master)) {
             inputs += base->GetInputs().mid(0, base->GetInputCount());
-            inputs << base->GetAskedObject();
+            asked << base->GetAskedObject();
         }
     for (CICTabView* tabs : TabViews())
-        tabs->GetChild()->KeepPicksNamedIn(inputs);
+        tabs->GetChild()->KeepPicksNamedIn(inputs, static_cast<int>(inputs.size()), asked);
 }
 
 void CICDocViews::StopMaster()
@@ -486,6 +487,15 @@ int CICDocViews::GetMasterOperatorId() const
 {
     const CICMaster* master = ActiveMaster();
     return master != nullptr && master->IsOperatorMaster() ? master->GetOperatorId() : 0;
+}
+
+int CICDocViews::GetMasterInputCount() const
+{
+    int count = 0;
+    for (const CICMaster* master = ActiveMaster(); master != nullptr; master = master->GetParent())
+        if (const auto* base = dynamic_cast<const CICMasterBase*>(master))
+            count += base->GetInputCount();
+    return count;
 }
 
 int CICDocViews::IsCalculatorMaster() const

@@ -122,6 +122,7 @@ public:
     // only), its kind, the Ctrl flag of an operator master, the point it
     // was given last, an input handed to it directly.
     int GetMasterOperatorId() const override;
+    int GetMasterInputCount() const override;
     int IsCalculatorMaster() const override;
     int IsMultiExecutionMaster() const override;
     void SetMasterCtrlFlag() override;

@@ -47,6 +47,12 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
          {"menu Окно/Окно размерных признаков [answers 681535225]", "key Ctrl+F4 [answers 867170653]",
           "click caption 7 of grid 2 [answers 40796291]", "key Ctrl+I [answers 1460804837]",
           "key Ctrl+D [answers 1283532749]"}},
+        // A typed row and then a click gave the same point; the step back
+        // over the click left its mark, as the typed name still named it.
+        {"a step back over a click takes its mark when a typed input names the same object",
+         {"click cell 5 4 [answers 3466537514]", "key F7 [answers 2138404484]",
+          "start menu Угол направления линии [answers 3383952267]", "type row 3 884 [answers 1683985267]",
+          "pick object 986 way 1 [answers 3741871276]", "Ctrl+Backspace on the input line [answers 3905861942]"}},
         {"a second step back shows the line as it stood when its own input was given",
          {"start menu Расстояние по кривой", "type value 0 0", "pick object 0 way 0", "pick object 0 way 0",
           "Ctrl+Backspace on the input line", "Ctrl+Backspace on the input line"}},

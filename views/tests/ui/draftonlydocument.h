@@ -50,6 +50,7 @@ public:
     void StopMaster() override {}
     void CompareSizes(CICDraftView*) override {}
     int GetMasterOperatorId() const override { return 0; }
+    int GetMasterInputCount() const override { return 0; }
     int IsCalculatorMaster() const override { return 0; }
     int IsMultiExecutionMaster() const override { return 0; }
     void SetMasterCtrlFlag() override {}

@@ -118,6 +118,7 @@ public:
 
     // The masters' side of a pick, written to calls.
     int GetMasterOperatorId() const override { return masterOperator; }
+    int GetMasterInputCount() const override { return masterInputs; }
     int IsCalculatorMaster() const override { return calculator; }
     void SetMasterCtrlFlag() override { calls << QStringLiteral("ctrl"); }
     CICDraftObject* GetMasterLastPicked() const override { return lastPicked; }
@@ -200,7 +201,7 @@ public:
     QString valueAnswer;
     int barsHidden = 0, barsRestored = 0, tabletStarts = 0;
     int masterStops = 0, canUndo = 0, undos = 0;
-    int masterOperator = 0, calculator = 0;
+    int masterOperator = 0, calculator = 0, masterInputs = 0;
     CICDraftObject* lastPicked = nullptr;
     CICDraft* gradingView = nullptr;
     QStringList calls;
