@@ -84,14 +84,6 @@ protected:
         m_doc = m_app->NewDocument();
         ASSERT_NE(m_doc, nullptr);
         // A dialog nobody answers fails the test instead of hanging it.
-        m_watchdog.setInterval(3000);
-        QObject::connect(&m_watchdog, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "unanswered dialog: " << dialog->metaObject()->className() << " "
-                              << dialog->windowTitle().toStdString();
-                dialog->reject();
-            }
-        });
         m_watchdog.start();
     }
     CICDraftView* View()
@@ -175,7 +167,7 @@ protected:
     void DrawPieceBesideACopyName();
 
     CVuredaruzazDoc* m_doc = nullptr;
-    QTimer m_watchdog;
+    UnansweredDialogs m_watchdog{3000};
 };
 
 TEST_F(BlockMastersProgramTest, PieceDrawnDartMovedSeamAddedSavedAndRunAgain)

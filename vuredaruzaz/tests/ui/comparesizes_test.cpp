@@ -62,15 +62,7 @@ double HalfWaist(CVuredaruzazDoc& doc)
 // timer given; any other dialog fails the test instead of hanging it.
 bool CompareSizesAnswered(CVuredaruzazApp& app, QTimer& answer)
 {
-    QTimer watchdog;
-    watchdog.setInterval(10000);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "unanswered dialog: " << dialog->metaObject()->className();
-            if (auto* d = qobject_cast<QDialog*>(dialog))
-                d->reject();
-        }
-    });
+    UnansweredDialogs watchdog(10000);
     answer.start();
     watchdog.start();
     const bool done = app.ExecuteCommand(33000);

@@ -468,16 +468,7 @@ TEST_F(SampleJourney, DraftGradationOverlaysTheTriosAndTheFixedPointButtonAligns
         dialog->accept();
     });
     // Any other dialog fails the test instead of hanging it.
-    QTimer watchdog;
-    watchdog.setInterval(5000);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "unanswered dialog: " << dialog->metaObject()->className() << " "
-                          << dialog->windowTitle().toStdString();
-            if (auto* d = qobject_cast<QDialog*>(dialog))
-                d->reject();
-        }
-    });
+    UnansweredDialogs watchdog(5000);
     answer.start();
     watchdog.start();
     EXPECT_TRUE(m_app->ExecuteCommand(32966));

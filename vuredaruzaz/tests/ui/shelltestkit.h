@@ -53,6 +53,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -562,6 +563,42 @@ private:
     std::function<QString(const QStringList&)> m_choose;
     QTimer m_timer;
     QStringList m_captions;
+};
+
+// Fails the test on a modal dialog that stays open, unanswered, from one
+// tick to the next, and closes it so that the test goes on instead of
+// hanging. A dialog just opened is left to the answers the test set up: on
+// a loaded machine one can open right before a tick.
+class UnansweredDialogs
+{
+public:
+    explicit UnansweredDialogs(int interval)
+    {
+        m_timer.setInterval(interval);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+    }
+    UnansweredDialogs(const UnansweredDialogs&) = delete;
+    UnansweredDialogs& operator=(const UnansweredDialogs&) = delete;
+    void start() { m_timer.start(); }
+    void stop() { m_timer.stop(); }
+
+private:
+    void Tick()
+    {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || dialog != m_seen) {
+            m_seen = dialog;
+            return;
+        }
+        m_seen = nullptr;
+        ADD_FAILURE() << "unanswered dialog: " << dialog->metaObject()->className() << " "
+                      << dialog->windowTitle().toStdString();
+        if (auto* d = qobject_cast<QDialog*>(dialog))
+            d->reject();
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_seen;
 };
 
 // The program started on its sample with its dialogs, the sample run, the
