@@ -291,6 +291,9 @@ void CICMasterDirection::AcceptInput(const QString& input)
                 host->InvalidateDraftViews();
             return;
         }
+        // A line or point taken back by a step back must not stay beside
+        // the other kind given in its place.
+        m_pLine = m_pFirstPoint = nullptr;
         if (object->IsLine())
             m_pLine = object;
         else if (object->IsPoint())

@@ -11,6 +11,7 @@
 #include "settings/optionflags.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -233,6 +234,32 @@ TEST_F(MeasureTest, DirectionOfALineTurnedByTheSectorClicked)
         EXPECT_EQ(parent->GetInputs(), QStringList{QString::fromUtf8(c.answer)});
         interp.DeleteActiveMaster();
     }
+}
+
+// A line given first and taken back leaves nothing behind: a point given
+// in its place is what the direction starts from, as on a fresh start.
+TEST_F(MeasureTest, DirectionAfterAStepBackOverALineStartsFromThePointGivenNext)
+{
+    const auto answer = [this](bool lineFirst) {
+        ProbeMaster* parent = StartProbe();
+        interp.StartMasterDirection(nullptr, nullptr);
+        auto* m = Active<CICMasterDirection>();
+        if (lineFirst) {
+            Enter(QStringLiteral("s"));
+            m->StepBack();
+        }
+        Enter(QStringLiteral("A"));
+        const size_t marks = m->GetTempObjects().size();
+        Enter(QStringLiteral("C"));
+        const double base = m->GetBaseAngle();
+        Click(-50, 0);
+        const QString given = parent->GetInputs().value(0);
+        interp.DeleteActiveMaster();
+        return std::tuple(marks, base, given);
+    };
+    const auto fresh = answer(false);
+    EXPECT_TRUE(std::get<2>(fresh).startsWith(QStringLiteral("\\A;C\\"))) << std::get<2>(fresh).toStdString();
+    EXPECT_EQ(answer(true), fresh);
 }
 
 TEST_F(MeasureTest, DirectionTypedOrOfAPiece)
