@@ -798,14 +798,19 @@ QString DevWalk::Check(const walk::Action& action)
             // taken only when the next one comes: the input is then the
             // typed point, not the pick that came. A pick beside an object
             // may take another one near it. A held click is the input when
-            // what came next gave none of its own.
+            // what came next gave none of its own, and the click that came
+            // is then held in its place.
             const QString name = TopInputs(master).value(after - 1).section(QLatin1Char('('), 0, 0);
-            if (action.kind == kPick && (name == m_picked.first || name != m_typed)) {
+            if (action.kind == kPick && name == m_picked.first) {
                 m_master.pickedAt[after] = m_picked;
                 pickTaken = true;
-            } else if ((action.kind == kPick || action.kind == kRow) && !held.first.isEmpty() && name == held.first) {
+            } else if ((action.kind == kPick || action.kind == kRow || (action.kind == kKey && IsKey(action.a, "Enter")))
+                       && !held.first.isEmpty() && name == held.first) {
                 m_master.pickedAt[after] = held;
                 m_master.lineAtInput[after] = m_master.lineAtHeldPick;
+            } else if (action.kind == kPick && name != m_typed) {
+                m_master.pickedAt[after] = m_picked;
+                pickTaken = true;
             } else
                 m_master.pickedAt.remove(after);
         }
@@ -972,10 +977,12 @@ QString DevWalk::FeedFresh(const MasterRun& run, const QStringList& inputs)
             walk::Settle();
         }
         // A point the master holds for an optional question of its own (an
-        // angle at it) is taken with an empty answer, as a user gives it.
+        // angle at it) is taken with an empty answer, as a user gives it; a
+        // click that went onto the input line is taken with Enter as it is.
         if (TopInputs(ReadMasterState(App())).size() <= taken.size() && ReadMasterState(App()).masters.size() == 1) {
             QLineEdit* line = App().MainFrame()->OutputBar()->Input();
-            EmptyLine(line);
+            if (ReadMasterState(App()).typed.trimmed() != text)
+                EmptyLine(line);
             QTest::keyClick(line, Qt::Key_Return);
             walk::Settle();
         }
