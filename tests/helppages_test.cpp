@@ -298,8 +298,9 @@ TEST(HelpPages, EveryHelpContextInTheSourcesOpensItsPage)
         else if (c.program == QLatin1String("ladderon"))
             topic = ladderon::DialogTopic(c.context);
         const std::string where = c.where.toStdString() + ": " + std::to_string(c.context);
-        if (!c.command)
+        if (!c.command) {
             EXPECT_EQ(topic, c.context) << where;
+        }
         EXPECT_TRUE(QFileInfo(kv::HelpPagePath(Folder(c.program.toLatin1().constData()), topic)).isFile())
             << c.program.toStdString() << " " << where << " -> " << topic;
     }

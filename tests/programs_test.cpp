@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStorageInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -100,15 +102,23 @@ TEST(MainWindows, TitlesComeFromTheProgramsStringTable)
 // ($ORIGIN/../lib) and start without the build tree.
 TEST(Installation, InstalledProgramsStartFromThePrefix)
 {
-    QTemporaryDir home;
+    // Beside the build, not in /tmp, which may be held in memory.
+    QTemporaryDir home(QStringLiteral(KV_BUILD_DIR "/testhome/installed-XXXXXX"));
     ASSERT_TRUE(home.isValid());
     const QString prefix = home.filePath(QStringLiteral("prefix"));
+    // Stripped: the sanitized programs take most of a gigabyte otherwise.
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(KV_CMAKE_COMMAND),
-                  {QStringLiteral("--install"), QStringLiteral(KV_BUILD_DIR), QStringLiteral("--prefix"), prefix});
+    install.start(QStringLiteral(KV_CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(KV_BUILD_DIR),
+                                                     QStringLiteral("--prefix"), prefix, QStringLiteral("--strip")});
     ASSERT_TRUE(install.waitForFinished(300000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    // Only what went wrong: a list of every file copied hides it.
+    QStringList said;
+    for (const QString& line : QString::fromLocal8Bit(install.readAll()).split(QLatin1Char('\n')))
+        if (!line.startsWith(QLatin1String("-- ")))
+            said << line;
+    ASSERT_EQ(install.exitCode(), 0) << said.join(QLatin1Char('\n')).toStdString() << "\ndisk free: "
+                                     << QStorageInfo(home.path()).bytesAvailable() / (1024 * 1024) << " MB";
 
     // The desktop learns the programs and the two document types.
     for (const char* file : {"applications/kroveta-devirevorav.desktop", "applications/kroveta-ladderon.desktop",
