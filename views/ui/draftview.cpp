@@ -1078,7 +1078,7 @@ void CICDraftView::ForgetRefusedPick(const CICDraftObject* object)
     update();
 }
 
-void CICDraftView::KeepPicksNamedIn(const QStringList& inputs, int held, const QStringList& asked)
+void CICDraftView::KeepPicksNamedIn(const QStringList& inputs, const QStringList& asked)
 {
     // The step back took the line's text, and with it the picks on it.
     for (const int row : m_linePickRows)
@@ -1097,6 +1097,7 @@ void CICDraftView::KeepPicksNamedIn(const QStringList& inputs, int held, const Q
                 || input.startsWith(QStringLiteral("P(") + name + QLatin1Char(';'));
         });
     };
+    const int held = static_cast<int>(inputs.size());
     const size_t before = m_pickRows.size();
     std::erase_if(m_pickRows, [&](const Pick& pick) {
         if (pick.row >= draft->GetNumRecords())

@@ -313,7 +313,7 @@ public:
     // input is still held (a typed name of the same object makes no pick).
     // The asked objects keep the picks they name. A pick still waiting on
     // the input line goes with the line's text.
-    void KeepPicksNamedIn(const QStringList& inputs, int held, const QStringList& asked);
+    void KeepPicksNamedIn(const QStringList& inputs, const QStringList& asked);
     // The master took the input line's text: a pick that went onto the line
     // (a value's operand) stays highlighted only when the text names it.
     void SettleLinePicks(const QString& taken);

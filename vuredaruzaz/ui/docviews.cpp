@@ -405,7 +405,7 @@ void CICDocViews::StepBackMaster()
             asked << base->GetAskedObject();
         }
     for (CICTabView* tabs : TabViews())
-        tabs->GetChild()->KeepPicksNamedIn(inputs, static_cast<int>(inputs.size()), asked);
+        tabs->GetChild()->KeepPicksNamedIn(inputs, asked);
 }
 
 void CICDocViews::StopMaster()
