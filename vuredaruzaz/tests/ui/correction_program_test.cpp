@@ -496,8 +496,9 @@ TEST_F(CorrectionProgramTest, KValuesAgainstTheChordWhicheverPointComesFirst)
         const qsizetype inner = qsizetype(before.size()) - 2;
         const qsizetype expected = c.nodeChange == 2 ? inner - 1 : std::max<qsizetype>(0, inner + c.nodeChange);
         EXPECT_EQ(operand.count(QStringLiteral("K(")), expected) << operand.toStdString();
-        if (c.nodeChange == 0)
+        if (c.nodeChange == 0) {
             EXPECT_EQ(operand, head + kItems(before));
+        }
         EXPECT_EQ(alg.GetCurrentLine(), row + 1);
     }
 }

@@ -114,7 +114,7 @@ TEST_F(InputLineTest, AcceptedAnswerLeavesTheLineRefusedOneStays)
 TEST_F(InputLineTest, RightClickAnswersWithoutTheEditMenu)
 {
     NumberProbeMaster* probe = StartProbe();
-    for (const QString answer : {QStringLiteral("12"), QStringLiteral("7")}) {
+    for (const QString& answer : {QStringLiteral("12"), QStringLiteral("7")}) {
         Type(Input(), answer);
         bool menu = false;
         QTimer::singleShot(50, [&menu] {

@@ -158,7 +158,7 @@ protected:
         SCOPED_TRACE(step);
         ASSERT_NE(Painted(), nullptr);
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('\n')).toStdString();
-        for (const QString name : {QStringLiteral("Спинка"), QStringLiteral("Перед")}) {
+        for (const QString& name : {QStringLiteral("Спинка"), QStringLiteral("Перед")}) {
             const CICDetalDraft* piece = Piece(name);
             ASSERT_NE(piece, nullptr);
             const Dashes dashes = DashesOf(piece->GetDetal());
@@ -167,8 +167,9 @@ protected:
             EXPECT_LT(NotchesOff(piece->GetDetal()), 0.01) << name.toStdString();
         }
         const double label = LabelOffCentre(Piece(QStringLiteral("Спинка"))->GetDetal());
-        if (label >= 0)
+        if (label >= 0) {
             EXPECT_LT(label, 0.01);
+        }
     }
     // What the draft view sends to a plotter.
     void ExportDraft(CICFlow& flow)
@@ -305,7 +306,7 @@ TEST_F(MarkStylesProgramTest, EditedStyleTableShowsAtTheNextDrawing)
 {
     ASSERT_NE(Painted(), nullptr);
     auto firstDash = [this] {
-        for (const QString name : {QStringLiteral("Спинка"), QStringLiteral("Перед")})
+        for (const QString& name : {QStringLiteral("Спинка"), QStringLiteral("Перед")})
             if (const CICDetalDraft* piece = Piece(name))
                 for (int i = 0; i < piece->GetDetal().GetObjectCount(); ++i)
                     if (auto* mark = dynamic_cast<const CICDetalContour*>(piece->GetDetal().GetObjectAt(i));

@@ -1152,8 +1152,9 @@ TEST_F(MastersAgainTest, EmptyEnterEndsOptionalObjects)
         EXPECT_EQ(m_doc->m_algorithm.GetOperatorIdAt(line), c.id);
         // The empty answer is the row's last operand, which names nothing.
         EXPECT_EQ(m_doc->m_algorithm.GetOperandAt(line), QString::fromUtf8(c.row));
-        if (c.gone != nullptr)
+        if (c.gone != nullptr) {
             EXPECT_EQ(m_doc->m_draft.FindObject(QString::fromUtf8(c.gone)), nullptr);
+        }
         EXPECT_TRUE(Messages().isEmpty()) << Messages().toStdString();
     }
 }

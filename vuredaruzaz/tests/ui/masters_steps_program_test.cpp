@@ -559,8 +559,9 @@ TEST_P(MasterStepsTest, StepsBackAndGoesOnAsStraight)
             at -= (last.flags & Act::kAnswer) ? last.back : 1;
             EXPECT_EQ(Now(), before[at]) << "step back " << j;
             where = (c.inputs[at].flags & Act::kHelper) ? Helper : Plain;
-            if (j == 1 && where == Plain && last.kind == Act::Text && !(last.flags & Act::kAnswer))
+            if (j == 1 && where == Plain && last.kind == Act::Text && !(last.flags & Act::kAnswer)) {
                 EXPECT_EQ(m_app->GetInputText(), last.text);
+            }
         };
         for (int j = 1; j <= 3 && at > 0; ++j) {
             if (where == Helper) {
@@ -1116,8 +1117,9 @@ TEST_F(MasterStepsTest, DrawingSteppedBackOverItsAnchorKeepsTheKind)
                 StepBack();
             for (int i = int(steps.size()) - backs; i < int(steps.size()); ++i) {
                 Give(steps[i]);
-                if (i == 1)
+                if (i == 1) {
                     EXPECT_EQ(m_app->GetInputPrompt(), segmentStart);
+                }
             }
             Give(K(Qt::Key_F10));
             EXPECT_EQ(Master(), nullptr) << Now();

@@ -1457,8 +1457,9 @@ TEST_F(OperatorListProgramTest, AutosaveTicksLeaveTheCellBeingTypedAlone)
     const int column = ColumnOf(Grid(), Alg().GetField(CICAlgorithm::colOperator)->GetFieldName());
     for (const bool saved : {false, true}) {
         SCOPED_TRACE(saved);
-        if (saved)
+        if (saved) {
             ASSERT_TRUE(m_doc->SaveAs(AlgPath(QStringLiteral("typed.cnstr"))));
+        }
         const QString copy = m_doc->AutosavePath();
         QFile::remove(copy);
         m_doc->SetModifiedFlag(1);

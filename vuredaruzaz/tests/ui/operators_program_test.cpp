@@ -1710,7 +1710,7 @@ TEST_F(OperatorRowsTest, ADragHeldOutsideTheOperatorListScrollsIt)
     CICDbGrid* grid = frame->OperatorView()->GetGrid();
     QWindow* window = grid->window()->windowHandle();
     ASSERT_NE(window, nullptr);
-    QTest::qWaitForWindowExposed(window);
+    (void)QTest::qWaitForWindowExposed(window);
     const int fixed = grid->GetFixedRowCount();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -1758,7 +1758,7 @@ protected:
         CICDbGrid* grid = frame->OperatorView()->GetGrid();
         if (grid->window()->windowHandle() == nullptr)
             return nullptr;
-        QTest::qWaitForWindowExposed(grid->window()->windowHandle());
+        (void)QTest::qWaitForWindowExposed(grid->window()->windowHandle());
         return grid;
     }
     // One notch of the wheel over the list; how long it took.
