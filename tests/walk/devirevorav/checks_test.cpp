@@ -123,6 +123,17 @@ TEST_F(DevChecksTest, DocumentCheckHoldsOverAStepBackAndTellsRowsObjectsAndNames
         const QString refused = QString::fromUtf8(c.refused).section(QStringLiteral(" -> "), 1);
         EXPECT_TRUE(DiffDocStates(TakenOut(atRow, withRow, after, row), after).contains(refused));
     }
+    // A letter taken by a row that an earlier Ctrl+F9 took out stays taken
+    // too: the letter before this step comes next.
+    atRow.nextNames = QStringList{QStringLiteral("letter -> а")};
+    withRow = atRow;
+    withRow.rows << QStringLiteral("1016 л1 тп2");
+    withRow.nextNames = QStringList{QStringLiteral("letter -> б")};
+    after = atRow;
+    after.nextNames[0] = QStringLiteral("letter -> б");
+    EXPECT_EQ(DiffDocStates(TakenOut(atRow, withRow, after, row), after), QString());
+    after.nextNames[0] = QStringLiteral("letter -> в");
+    EXPECT_TRUE(DiffDocStates(TakenOut(atRow, withRow, after, row), after).contains(QStringLiteral("в")));
 }
 
 TEST_F(DevChecksTest, FileCheckHoldsOverASaveAndItsOpenAndTellsWhatTheOpenDoesNotGiveBack)

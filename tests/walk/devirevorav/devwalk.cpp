@@ -755,6 +755,9 @@ QString DevWalk::Check(const walk::Action& action)
         && master.masters == m_masterBefore.masters && Doc() != nullptr && Doc() == m_docBefore
         && Doc()->m_algorithm.GetCurrentLine() != m_before.line)
         m_master.draftMoved = true;
+    if (action.kind == kMaster && m_master.steppedBack && master.masters.size() > 1
+        && master.masters.back() == m_master.className)
+        m_master.helped = true;
     if (m_checkStepBack && !m_master.draftMoved)
         failures << CheckStepBack(m_masterBefore, master);
     // A master stepped back over, ended by an input: it ends as a fresh one
@@ -1041,7 +1044,7 @@ QString DevWalk::CheckEndRow(const walk::Action& action, const MasterRun& run)
         failures << QStringLiteral("the fresh master runs on as %1").arg(master.masters.join(QStringLiteral(" < ")));
     if (const QString rows = DiffRows(fresh, ended); !rows.isEmpty())
         failures << rows;
-    if (output->GetLastLine() != endLine)
+    if (!run.helped && output->GetLastLine() != endLine)
         failures << QStringLiteral("last line: expected [%1], got [%2]").arg(output->GetLastLine(), endLine);
     m_master = MasterRun();
     if (qEnvironmentVariableIsSet("KV_WALK_DEBUG"))
@@ -1138,3 +1141,4 @@ QString DevWalk::CheckOpen()
 }
 
 } // namespace kvwalk
+

@@ -85,6 +85,9 @@ private:
         // name objects of another state of the draft, which a fresh master
         // started now does not see.
         bool draftMoved = false;
+        // A master the user started under it after a step back (a measure
+        // from the menu) wrote lines of its own that a fresh one does not.
+        bool helped = false;
     };
 
     void MakeWalk();

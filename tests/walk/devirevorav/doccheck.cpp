@@ -196,6 +196,11 @@ DocState TakenOut(DocState atRow, const DocState& withRow, const DocState& actua
     for (const QString& operand : withRow.rows.value(row).split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1))
         if (std::all_of(operand.begin(), operand.end(), [](QChar c) { return c >= u'а' && c <= u'я'; }))
             madeByRow.insert(CICNameTemplet().IncrementLetterName(operand));
+    // Nor does a step back give back a letter that a row taken out by an
+    // earlier one took: the letter before the step stays next.
+    for (const QString& next : withRow.nextNames)
+        if (next.startsWith(QStringLiteral("letter -> ")))
+            madeByRow.insert(next.section(QStringLiteral(" -> "), 1));
     for (const QString& next : actual.nextNames) {
         const QString key = next.section(QStringLiteral(" -> "), 0, 0);
         if (!madeByRow.contains(next.section(QStringLiteral(" -> "), 1)))

@@ -217,6 +217,21 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
           "type value 1 278 [answers 2208353297]", "type value 2 5 [answers 3111743496]",
           "type value 3 232 [answers 3643412351]", "type row 0 967 [answers 1429363050]",
           "key Ctrl+F9 [answers 3658984291]"}},
+        // Two Ctrl+F9: the letter а the later row took stays taken when
+        // the earlier row goes too.
+        {"two Ctrl+F9 over rows of which the later took a letter name",
+         {"start palette Действия с линиями [answers 4237266056]", "pick object 53 way 2 [answers 1196686702]",
+          "start palette Основные операторы [answers 3208987379]", "type value 0 391 [answers 893380403]",
+          "type row 2 894 [answers 155428312]", "pick object 156 way 0 [answers 1026866108]",
+          "key Enter [answers 723268972]", "key Ctrl+F9 [answers 658100258]",
+          "key Ctrl+F9 [answers 3976419224]"}},
+        // A measure the user started under the master after its step back
+        // wrote its own line last.
+        {"a master stepped back over, a measure started under it, then ended",
+         {"start palette Действия с деталями [answers 4206634885]", "pick object 907 way 2 [answers 489260861]",
+          "Ctrl+Backspace on the input line [answers 610871972]", "start menu Угол направления линии [answers 3901954535]",
+          "type value 1 21 [answers 3647596483]", "pick object 697 way 3 [answers 2206724486]",
+          "type row 0 363 [answers 2757523766]", "key F10 [answers 2665612907]"}},
         // The suggested name taken back and another given: the fresh master
         // is stepped back over its suggestion as well.
         {"a step back in a master whose suggested name was replaced",
