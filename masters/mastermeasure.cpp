@@ -332,14 +332,18 @@ void CICMasterDistanceCurve::AcceptInput(const QString& input)
 {
     SaveStep();
     // A refused input leaves the master as it was: a step back then marks
-    // no line or point of it.
+    // no line or point of it. A second point taken stays when only the
+    // start line given after it is refused.
     CICDraftObject* const line = m_pLine;
     CICDraftObject* const second = m_pSecond;
+    const int count = m_nInputCount;
     try {
         AcceptOperand(input.trimmed());
     } catch (...) {
-        m_pLine = line;
-        m_pSecond = second;
+        if (m_nInputCount == count) {
+            m_pLine = line;
+            m_pSecond = second;
+        }
         throw;
     }
 }

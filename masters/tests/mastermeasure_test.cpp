@@ -148,6 +148,23 @@ TEST_F(MeasureTest, DistanceAlongALineForgetsARefusedLine)
     EXPECT_EQ(m->GetTempObjects().size(), fresh);
 }
 
+// The line that started the master refused after the second point (the
+// points are off it): the points stay and the line is asked for.
+TEST_F(MeasureTest, DistanceAlongALineKeepsTheSecondPointWhenTheStartLineIsRefused)
+{
+    ProbeMaster* parent = StartProbe();
+    interp.StartMasterDistanceCurve(draft.FindObject(QStringLiteral("t")));
+    Enter(QStringLiteral("A"));
+    EXPECT_FALSE(Refused(QStringLiteral("C")).isEmpty());
+    auto* m = Active<CICMasterDistanceCurve>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetInputs(), (QStringList {QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(m->GetPickMode(), 9);
+    Enter(QStringLiteral("s"));
+    EXPECT_EQ(interp.GetActiveMaster(), parent);
+    EXPECT_EQ(host.typed, QStringLiteral("|A;C;s|"));
+}
+
 TEST_F(MeasureTest, DistanceAlongAPiecesBorderShowsTheSection)
 {
     Build({{SEGMENT, "u B F"}, {1026, "Т A s B u F t"}});

@@ -232,6 +232,12 @@ TEST(DevirevoravSequence, ShortenedSequencesHold)
           "Ctrl+Backspace on the input line [answers 610871972]", "start menu Угол направления линии [answers 3901954535]",
           "type value 1 21 [answers 3647596483]", "pick object 697 way 3 [answers 2206724486]",
           "type row 0 363 [answers 2757523766]", "key F10 [answers 2665612907]"}},
+        // The line a click started the measure with, refused after the
+        // second point: the point stays and the next line is measured.
+        {"a measure along its start line refused, then another line",
+         {"start palette Действия с точками [answers 4022946109]", "pick object 314 way 0 [answers 2972918271]",
+          "type value 1 450 [answers 3084225590]", "pick object 286 way 2 [answers 3532015736]",
+          "pick object 91 way 3 [answers 3549616901]"}},
         // The suggested name taken back and another given: the fresh master
         // is stepped back over its suggestion as well.
         {"a step back in a master whose suggested name was replaced",
